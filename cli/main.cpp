@@ -2,10 +2,14 @@
 // as the window: the list, the preview, the plan, the record, recovery and
 // undo. Exit status: 0 when every row succeeded (or there was nothing to do),
 // 1 when some rows failed or a question was declined, 2 for bad usage or input.
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -40,6 +44,8 @@ struct Options {
     bool overwrite = false;
     bool json = false;
     bool undo = false;
+    bool recover = false;
+    bool noRecord = false;
     std::vector<std::string> paths;
 };
 
@@ -58,8 +64,11 @@ bool Confirmed(const std::string& question) {
 class Progress {
 public:
     Progress() : start_(Clock::now()), shown_(isatty(STDERR_FILENO) != 0) {}
-    ~Progress() {
-        if (printed_) std::cerr << '\n';
+    ~Progress() { Erase(); }
+    // Clears the progress line, so that the next message starts a line of its own.
+    void Erase() {
+        if (printed_) std::cerr << "\r\033[K" << std::flush;
+        printed_ = false;
     }
     void operator()(std::size_t done, std::size_t total) {
         if (!shown_ || (done % 256 != 0 && done != total)) return;
@@ -86,13 +95,65 @@ void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
     std::fflush(stdout);
 }
 
+// The plan's rows, each shown with its folder as the plan knows it.
+std::vector<PlannedRow> RowsOf(const Plan& plan) {
+    std::vector<PlannedRow> rows;
+    rows.reserve(plan.rows.size());
+    for (const PlanRow& row : plan.rows)
+        rows.push_back({plan.FolderOf(row), row.oldName, row.newName, row.status});
+    return rows;
+}
+
 // The final line goes where it cannot spoil JSON.
 void Finally(const std::string& line, bool json) { (json ? std::cerr : std::cout) << line << '\n'; }
 
-int CountFailing(const std::vector<PlannedRow>& plan) {
-    int failing = 0;
-    for (const PlannedRow& row : plan) failing += RowPlanFails(row.status);
-    return failing;
+// SIGINT, SIGTERM and SIGHUP stop a running job after the unit in progress.
+std::atomic<bool> stopRequested{false};
+volatile std::sig_atomic_t stopSignal = 0;
+
+void RequestStop(int signal) {
+    stopSignal = signal;
+    stopRequested.store(true);
+}
+
+// While a job may move files, a signal asks it to stop instead of killing
+// the process.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    }
+    ~StopOnSignals() {
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved_[3] {};
+};
+
+// The exit status of a job a signal stopped: 128 + the signal.
+int StoppedStatus() { return 128 + static_cast<int>(stopSignal); }
+
+// Says how far a stopped job came.
+void SayStopped(int renamed, bool undo) {
+    Say(std::string("stopped: ") + FilesCount(renamed) + (renamed == 1 ? " was" : " were") +
+        (undo ? " renamed back" : " renamed") +
+        (undo || renamed == 0 ? "." : "; 'quorvel-cli --undo' puts them back."));
+}
+
+// Recovers interrupted jobs and says what it did; false when some file
+// could not be placed or a folder was missing.
+bool Recover() {
+    const StopOnSignals signals;
+    const RecoveryReport report = RecoverInterruptedJobs(&stopRequested);
+    if (report.Said()) Say(RecoveryMessage(report));
+    return report.unplaced.empty() && report.missing.empty() && report.damaged.empty();
 }
 
 int Undo(const Options& options) {
@@ -101,15 +162,33 @@ int Undo(const Options& options) {
         Finally(kNothingToUndo, options.json);
         return kSuccess;
     }
-    const std::vector<PlannedRow> plan = UndoPlan(candidate);
-    ShowPlan(plan, options.json);
-    if (options.dryRun) return CountFailing(plan) == 0 ? kSuccess : kSomeFailed;
+    {
+        const PlannedJob undo = PlanUndo(candidate);
+        ShowPlan(RowsOf(undo.plan), options.json);
+        if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
+    }
     if (!options.yes && !Confirmed(UndoQuestion(candidate))) {
         Say(isatty(STDIN_FILENO) != 0 ? "nothing undone"
                                       : "nothing undone: no terminal to ask on (use -y)");
         return kSomeFailed;
     }
-    const UndoResult result = UndoJob(candidate);
+    const StopOnSignals signals;
+    Progress progress;
+    UndoOptions undoOptions;
+    undoOptions.withoutRecord = options.noRecord;
+    undoOptions.stop = &stopRequested;
+    undoOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
+    const UndoResult result = UndoJob(candidate, undoOptions);
+    progress.Erase();
+    if (result.recordError != 0 && !options.noRecord) {
+        Say(std::string("cannot keep a record of the undo: ") + std::strerror(result.recordError) +
+            " (use --no-record to undo without one)");
+        return kBadInput;
+    }
+    if (stopRequested.load()) {
+        SayStopped(result.renamedBack, true);
+        return StoppedStatus();
+    }
     if (result.notRenamedBack != 0 || !result.complete) {
         Finally(UndoSomeFailed(result.notRenamedBack), options.json);
         return kSomeFailed;
@@ -153,6 +232,18 @@ struct Session {
     std::optional<RenameJob> job;
 };
 
+// The plan table with each row's folder as the list shows it.
+std::vector<PlannedRow> ListRows(const CListCtrl& list, const Plan& plan) {
+    std::vector<PlannedRow> rows;
+    rows.reserve(plan.rows.size());
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        rows.push_back({list.GetItemText(row, kFolderColumn), list.GetItemText(row, kOldColumn),
+                        list.GetItemText(row, kNewColumn), plan.rows[i].status});
+    }
+    return rows;
+}
+
 int Rename(const Options& options, Session& session) {
     CListCtrl& list = session.list;
     InsertFileListColumns(list);
@@ -169,18 +260,17 @@ int Rename(const Options& options, Session& session) {
     Progress progress;
     jobOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
     RenameJob& job = session.job.emplace(list, jobOptions);
-    const std::vector<PlannedRow> plan = job.Plan();
-    ShowPlan(plan, options.json);
-    const int failing = CountFailing(plan);
+    const Plan& plan = job.GetPlan();
+    ShowPlan(ListRows(list, plan), options.json);
+    const int failing = plan.Failing();
     if (options.dryRun) return failing == 0 ? kSuccess : kSomeFailed;
 
-    const auto renaming = static_cast<int>(plan.size()) - failing;
-    int moving = 0;
-    for (const PlannedRow& row : plan) moving += row.status != RowPlan::KeepsName;
-    if (moving - failing <= 0) {
+    const int moving = plan.Moving();
+    if (moving == 0) {
         Finally(failing == 0 ? "Nothing to rename." : kRenameSomeFailed, options.json);
         return failing == 0 ? kSuccess : kSomeFailed;
     }
+    const int renaming = static_cast<int>(plan.rows.size()) - failing;
     if (!options.yes &&
         !Confirmed("Rename " + std::to_string(renaming) + (renaming == 1 ? " file?" : " files?"))) {
         Say(isatty(STDIN_FILENO) != 0 ? "nothing renamed"
@@ -194,8 +284,20 @@ int Rename(const Options& options, Session& session) {
         Say("nothing renamed");
         return kSomeFailed;
     }
-    const int failures = job.Run();
-    if (failures != 0 || !job.Complete()) {
+    const StopOnSignals signals;
+    if (const int error = job.BeginRecord(); error != 0 && !options.noRecord) {
+        Say(std::string("cannot keep a record of this job: ") + std::strerror(error) +
+            "; without it the job cannot be recovered after a crash or undone (use --no-record "
+            "to rename anyway)");
+        return kBadInput;
+    }
+    const JobOutcome& outcome = job.Execute(&stopRequested);
+    progress.Erase();
+    if (outcome.stopped) {
+        SayStopped(outcome.Renamed(), false);
+        return StoppedStatus();
+    }
+    if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);
         return kSomeFailed;
     }
@@ -227,8 +329,14 @@ int main(int argc, char** argv) {
     app.add_flag("--json", options.json,
                  "show the plan as JSON; a name that is not UTF-8 is {\"hex\": \"...\"}");
     auto* undo = app.add_flag("--undo", options.undo, "undo the last recorded rename");
+    auto* recover = app.add_flag("--recover", options.recover,
+                                 "finish a job that a crash cut short, and exit");
+    app.add_flag("--no-record", options.noRecord,
+                 "rename even when no record of the job can be kept (no recovery, no undo)");
     auto* paths = app.add_option("PATH", options.paths, "files, and folders whose files to add");
     undo->excludes(paths);
+    recover->excludes(paths);
+    recover->excludes(undo);
     app.footer(
         "Exit status: 0 when every row succeeded or there was nothing to do, 1 when some rows\n"
         "failed or a question was declined, 2 for bad usage or input. See quorvel-cli(1).");
@@ -242,14 +350,24 @@ int main(int argc, char** argv) {
         Say(e.what());
         return kBadInput;
     }
+    if (options.recover) {
+        const bool placed = Recover();
+        if (stopRequested.load()) return StoppedStatus();
+        return placed ? kSuccess : kSomeFailed;
+    }
     if (!options.undo && options.paths.empty()) {
         Say("no PATH given (see --help)");
         return kBadInput;
     }
 
-    // Before anything else: a job that a crash cut short is finished or taken back.
-    const RecoveryReport recovery = RecoverInterruptedJobs();
-    if (recovery.jobs != 0) Say(RecoveryMessage(recovery));
+    // Before anything else: a job that a crash cut short is finished. A run
+    // that changes nothing only says that one waits.
+    if (!options.dryRun) {
+        Recover();
+        if (stopRequested.load()) return StoppedStatus();
+    } else if (InterruptedJobWaits()) {
+        Say("An interrupted job will be recovered at the next run without -n.");
+    }
 
     options.prototype = CleanedName(options.prototype);
     auto* session = new Session;

@@ -106,7 +106,7 @@ std::string JsonName(std::string_view name) {
 }
 
 std::string PlanTable(const std::vector<PlannedRow>& plan) {
-    const PlannedRow heading{0, "Folder", "Old name", "New name", RowPlan::Renames};
+    const PlannedRow heading{"Folder", "Old name", "New name", RowPlan::Renames};
     std::size_t widths[3] = {0, 0, 0};
     std::size_t bytes = 0;
     const auto measure = [&](const PlannedRow& row) {

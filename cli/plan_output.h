@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "rename/rename_job.h"
+#include "rename/plan.h"
+
+// A row as the plan shows it.
+struct PlannedRow {
+    std::string_view folder;
+    std::string_view oldName;
+    std::string_view newName;
+    RowPlan status = RowPlan::Renames;
+};
 
 // A name for the table: printable UTF-8 as it is; a backslash, a control
 // character or a byte that is not valid UTF-8 as a C-style escape
