@@ -797,6 +797,7 @@ int JobRecord::Begin(const Plan& plan) {
     PlanWriter(sink, 1024 * 1024).Write(plan);
     if (error == 0) error = SyncFile(fd_, partial);
     // Only a whole, flushed plan takes a record's name.
+    if (error == 0) error = InjectedFault(FileOp::Move, path_);
     if (error == 0 && rename(partial.c_str(), path_.c_str()) != 0) error = errno;
     if (error == 0) error = SyncFolder(folder);
     if (error != 0) {
