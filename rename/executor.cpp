@@ -71,7 +71,7 @@ private:
     int ReplaceCountedTarget(std::uint32_t index);
     void PutBack(std::uint32_t index, RowResult failure);
     Where Locate(std::uint32_t index);
-    bool IsFile(const PlanRow& row, const char* name, std::uint64_t inode, bool ours) const;
+    bool IsFile(const PlanRow& row, const char* name, std::uint64_t inode) const;
     bool CaseOnlyAtNew(const PlanRow& row);
     int MoveToTemporaryName(std::uint32_t index);
     int MoveTargetAside(std::uint32_t index);
@@ -189,7 +189,7 @@ void Executor::SettleTarget(std::uint32_t index, bool rowAtNew) {
     const int fd = Fd(row);
     FileStatus aside;
     if (target.asideName.empty() || QueryStatusAt(fd, target.asideName.c_str(), aside) != 0 ||
-        !aside.exists || !IsFile(row, target.asideName.c_str(), target.inode, true))
+        !aside.exists || !IsFile(row, target.asideName.c_str(), target.inode))
         return;
     folderStates_[row.folder].changed = true;
     if (rowAtNew) {
@@ -297,7 +297,7 @@ int Executor::ReplaceCountedTarget(std::uint32_t index) {
     if (options_.resume && !target.asideName.empty()) {
         if (const int error = QueryStatusAt(fd, target.asideName.c_str(), aside)) return error;
         movedAside = aside.exists &&
-                     IsFile(row, target.asideName.c_str(), target.inode, true);
+                     IsFile(row, target.asideName.c_str(), target.inode);
     }
     if (!movedAside) {
         FileStatus now;
@@ -323,15 +323,14 @@ int Executor::ReplaceCountedTarget(std::uint32_t index) {
     return 0;
 }
 
-// Whether `name` in the row's folder is the file with `inode`. A name of the
-// job's own drawing (`ours`) is enough where the file system was mounted
-// again and made its inode numbers up anew.
-bool Executor::IsFile(const PlanRow& row, const char* name, std::uint64_t inode,
-                      bool ours) const {
+// Whether `name` in the row's folder is the file with `inode`. Where the file
+// system was mounted again and made its inode numbers up anew, the name is
+// all there is to go by.
+bool Executor::IsFile(const PlanRow& row, const char* name, std::uint64_t inode) const {
     FileStatus status;
     if (QueryStatusAt(Fd(row), name, status) != 0 || !status.exists) return false;
     const FolderState& folder = folderStates_[row.folder];
-    if (ours && folder.renamedOnMount) return true;
+    if (folder.renamedOnMount) return true;
     return static_cast<std::uint64_t>(status.identity.device) == folder.device &&
            static_cast<std::uint64_t>(status.identity.inode) == inode;
 }
@@ -346,11 +345,19 @@ bool Executor::CaseOnlyAtNew(const PlanRow& row) {
 
 Executor::Where Executor::Locate(std::uint32_t index) {
     const PlanRow& row = plan_.rows[index];
-    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode, true))
+    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode))
         return Where::Temporary;
-    const bool atNew = IsFile(row, row.newName, row.inode, false);
-    const bool atOld = IsFile(row, row.oldName, row.inode, false);
-    if (atNew && atOld) return CaseOnlyAtNew(row) ? Where::New : Where::Old;
+    const bool atNew = IsFile(row, row.newName, row.inode);
+    const bool atOld = IsFile(row, row.oldName, row.inode);
+    // Both names found: one file under two spellings where the folder
+    // ignores letter case; or, going by names alone, the row's file at its
+    // new name and the next row's at its old one (the moves before it are
+    // done, so its new name was free unless it took it).
+    if (atNew && atOld) {
+        if (AsciiLowercased(row.newName) == AsciiLowercased(row.oldName))
+            return CaseOnlyAtNew(row) ? Where::New : Where::Old;
+        return Where::New;
+    }
     if (atNew) return Where::New;
     if (atOld) return Where::Old;
     return Where::Gone;

@@ -25,6 +25,14 @@ bool IsPlannedFolder(int fd, const std::string& path, const PlanFolder& planned,
     return sameInode || !planned.place.stableInodes;
 }
 
+// Whether the folder's file system makes inode numbers up and was mounted
+// again since: its files can then only be known by their names.
+bool MountedAgainWithNewInodes(int fd, const PlanFolder& planned) {
+    struct stat info {};
+    return !planned.place.stableInodes && fstat(fd, &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_dev) != planned.device;
+}
+
 // Opens a plan's folder where it is now: under its recorded path, or where
 // its file system is mounted now.
 FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places) {
@@ -221,6 +229,7 @@ PlannedJob PlanUndo(const UndoCandidate& candidate) {
     FolderPlaces places;
     std::vector<std::string> paths(done.folders.size());
     std::vector<bool> looked(done.folders.size(), false);
+    std::vector<bool> byName(done.folders.size(), false);
     PlanOptions options;
     options.destroyExisting = false;
     options.kind = "undo";
@@ -241,12 +250,18 @@ PlannedJob PlanUndo(const UndoCandidate& candidate) {
                 if (OpenFolder(path, handle) == 0 &&
                     IsPlannedFolder(handle.fd(), path, done.folders[row.folder], places)) {
                     paths[row.folder] = path;
+                    byName[row.folder] = MountedAgainWithNewInodes(handle.fd(),
+                                                                   done.folders[row.folder]);
                     break;
                 }
             }
         }
-        planner.AddExpecting(paths[row.folder], candidate.job.NameNow(index), row.oldName,
-                             row.inode);
+        if (byName[row.folder]) {
+            planner.Add(paths[row.folder], candidate.job.NameNow(index), row.oldName);
+        } else {
+            planner.AddExpecting(paths[row.folder], candidate.job.NameNow(index), row.oldName,
+                                 row.inode);
+        }
     }
     return planner.Finish();
 }
