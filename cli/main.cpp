@@ -137,20 +137,20 @@ private:
     struct sigaction saved_[3] {};
 };
 
-// The exit status of a job a signal stopped: 128 + the signal.
+// The exit status of a run a signal stopped: 128 + the signal.
 int StoppedStatus() { return 128 + static_cast<int>(stopSignal); }
 
-// Says how far a stopped job came.
-void SayStopped(int renamed, bool undo) {
+// Says how far a stopped job came; returns the exit status.
+int Stopped(int renamed, bool undo) {
     Say(std::string("stopped: ") + FilesCount(renamed) + (renamed == 1 ? " was" : " were") +
         (undo ? " renamed back" : " renamed") +
         (undo || renamed == 0 ? "." : "; 'quorvel-cli --undo' puts them back."));
+    return StoppedStatus();
 }
 
 // Recovers interrupted jobs and says what it did; false when some file
 // could not be placed or a folder was missing.
 bool Recover() {
-    const StopOnSignals signals;
     const RecoveryReport report = RecoverInterruptedJobs(&stopRequested);
     if (report.Said()) Say(RecoveryMessage(report));
     return report.unplaced.empty() && report.missing.empty() && report.damaged.empty();
@@ -168,11 +168,12 @@ int Undo(const Options& options) {
         if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
     }
     if (!options.yes && !Confirmed(UndoQuestion(candidate))) {
+        if (stopRequested.load()) return Stopped(0, true);
         Say(isatty(STDIN_FILENO) != 0 ? "nothing undone"
                                       : "nothing undone: no terminal to ask on (use -y)");
         return kSomeFailed;
     }
-    const StopOnSignals signals;
+    if (stopRequested.load()) return Stopped(0, true);
     Progress progress;
     UndoOptions undoOptions;
     undoOptions.withoutRecord = options.noRecord;
@@ -185,10 +186,7 @@ int Undo(const Options& options) {
             " (use --no-record to undo without one)");
         return kBadInput;
     }
-    if (stopRequested.load()) {
-        SayStopped(result.renamedBack, true);
-        return StoppedStatus();
-    }
+    if (stopRequested.load()) return Stopped(result.renamedBack, true);
     if (result.notRenamedBack != 0 || !result.complete) {
         Finally(UndoSomeFailed(result.notRenamedBack), options.json);
         return kSomeFailed;
@@ -249,6 +247,7 @@ int Rename(const Options& options, Session& session) {
     InsertFileListColumns(list);
     ListHost host{list, {}, nullptr};
     if (!Collect(options, host)) return kBadInput;
+    if (stopRequested.load()) return Stopped(0, false);
 
     PlainTextField prototype(options.prototype);
     PlainTextField filter(options.filter);
@@ -273,6 +272,7 @@ int Rename(const Options& options, Session& session) {
     const int renaming = static_cast<int>(plan.rows.size()) - failing;
     if (!options.yes &&
         !Confirmed("Rename " + std::to_string(renaming) + (renaming == 1 ? " file?" : " files?"))) {
+        if (stopRequested.load()) return Stopped(0, false);
         Say(isatty(STDIN_FILENO) != 0 ? "nothing renamed"
                                       : "nothing renamed: no terminal to ask on (use -y)");
         return kSomeFailed;
@@ -284,7 +284,7 @@ int Rename(const Options& options, Session& session) {
         Say("nothing renamed");
         return kSomeFailed;
     }
-    const StopOnSignals signals;
+    if (stopRequested.load()) return Stopped(0, false);
     if (const int error = job.BeginRecord(); error != 0 && !options.noRecord) {
         Say(std::string("cannot keep a record of this job: ") + std::strerror(error) +
             "; without it the job cannot be recovered after a crash or undone (use --no-record "
@@ -293,10 +293,7 @@ int Rename(const Options& options, Session& session) {
     }
     const JobOutcome& outcome = job.Execute(&stopRequested);
     progress.Erase();
-    if (outcome.stopped) {
-        SayStopped(outcome.Renamed(), false);
-        return StoppedStatus();
-    }
+    if (outcome.stopped) return Stopped(outcome.Renamed(), false);
     if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);
         return kSomeFailed;
@@ -350,6 +347,8 @@ int main(int argc, char** argv) {
         Say(e.what());
         return kBadInput;
     }
+    // From here on a signal stops the run where it is safe to stop.
+    const StopOnSignals signals;
     if (options.recover) {
         const bool placed = Recover();
         if (stopRequested.load()) return StoppedStatus();
