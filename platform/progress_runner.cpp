@@ -27,20 +27,14 @@ int Scaled(std::size_t value, std::size_t total) {
     return static_cast<int>(value / (total / 1000000 + 1));
 }
 
-// The dialog the user sees while the work runs; Cancel asks the work to stop.
-std::unique_ptr<QProgressDialog> ProgressDialog(QWidget* parent, const std::string& label,
-                                                std::atomic<bool>& stop) {
+// The dialog the user sees while the work runs.
+std::unique_ptr<QProgressDialog> ProgressDialog(QWidget* parent, const std::string& label) {
     auto dialog = std::make_unique<QProgressDialog>(ToQString(label), "&Cancel", 0, 0, parent);
     dialog->setWindowTitle("Quorvel");
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(0);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    QProgressDialog* shown = dialog.get();
-    QObject::connect(shown, &QProgressDialog::canceled, shown, [shown, &stop] {
-        stop.store(true);
-        shown->setLabelText("Stopping after the files in progress...");
-    });
     return dialog;
 }
 
@@ -78,9 +72,13 @@ void RunWithProgress(QWidget* parent, const std::string& label,
             return;
         }
         if (dialog == nullptr && clock.elapsed() >= Delay()) {
-            dialog = ProgressDialog(parent, label, stop);
+            dialog = ProgressDialog(parent, label);
             dialog->show();
             if (DialogHook()) DialogHook()(*dialog);
+        }
+        if (dialog != nullptr && dialog->wasCanceled() && !stop.load()) {
+            stop.store(true);
+            dialog->setLabelText("Stopping after the files in progress...");
         }
         if (dialog != nullptr && !stop.load()) {
             const std::size_t t = total.load(std::memory_order_relaxed);
