@@ -208,12 +208,16 @@ bool CMainDlg::OnCommand(int id) {
            CDialog::OnCommand(id);
 }
 
+// The window stays open while a rename holds its plan: its job may be
+// running on a thread of its own (its progress dialog has Cancel).
 void CMainDlg::OnOK() {
+    if (m_planHeld) return;
     SaveHistories(m_prototype, m_filter);
     CDialog::OnOK();
 }
 
 void CMainDlg::OnCancel() {
+    if (m_planHeld) return;
     SaveHistories(m_prototype, m_filter);
     CDialog::OnCancel();
 }

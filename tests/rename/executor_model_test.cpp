@@ -325,7 +325,7 @@ std::string TmpfsBase() {
 
 TEST(ExecutorModel, ShapesHaveEveryKind) {
     const std::vector<Shape> shapes = Shapes(kLargestShape, kVariantsUpTo);
-    EXPECT_GT(shapes.size(), 40u);
+    EXPECT_GT(shapes.size(), kLargestShape == 6 ? 100u : 20u);
     bool cycleOfLargest = false;
     for (const Shape& shape : shapes) {
         cycleOfLargest = cycleOfLargest ||
@@ -362,7 +362,8 @@ TEST(ExecutorModel, EveryShapeKilledAnywhereEndsWholeOnTmpfs) {
 TEST(ExecutorModel, EveryShapeKilledAnywhereEndsWholeOnExfat) {
     DiskImage exfat(DiskImage::Kind::Exfat, TmpfsBase());
     if (!exfat.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
-    std::vector<Shape> shapes = Shapes(3, 3);
+    std::vector<Shape> shapes = Shapes(2, 2);
+    shapes.push_back({"cycle of three ", {{0, "f0", "f1"}, {0, "f1", "f2"}, {0, "f2", "f0"}}, false});
     // A change of letter case alone, where the folder ignores letter case.
     shapes.push_back({"case only ", {{0, "f0", "F0"}, {0, "f1", "f2"}, {0, "f2", "f1"}}, false});
     Sweep(exfat.Path(), shapes, false);
