@@ -93,17 +93,3 @@ void CReplaceDlg::OnReplaceClicked() {
     const CWaitCursor wait;
     ReplaceInNewNames(*m_list, find, replacement, m_matchCase->isChecked());
 }
-
-void ReplaceInNewNames(CListCtrl& list, const std::string& find, const std::string& replacement,
-                       bool matchCase) {
-    const CListCtrl::Batch batch(list);
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        std::string name = list.GetItemText(row, kNewColumn);
-        if (matchCase) {
-            ReplaceAll(name, find, replacement);
-        } else {
-            ReplaceAllNoCase(name, find, replacement);
-        }
-        if (name.size() <= kCellLimit) list.SetItemText(row, kNewColumn, name);
-    }
-}

@@ -4,6 +4,7 @@
 
 #include "platform/dialog.h"
 #include "platform/list_ctrl.h"
+#include "rename/find_replace.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -37,8 +38,3 @@ private:
     QPushButton* m_cancelButton = nullptr;
     CListCtrl* m_list;
 };
-
-// Replaces in every New cell; a cell the replacement would make longer than
-// a cell holds is left as it was.
-void ReplaceInNewNames(CListCtrl& list, const std::string& find, const std::string& replacement,
-                       bool matchCase);
