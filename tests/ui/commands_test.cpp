@@ -238,6 +238,32 @@ TEST_F(CommandsTest, TheReplaceDialogReplacesByARegularExpression) {
     EXPECT_EQ(replace.FindBox()->text(), "a _");
 }
 
+TEST_F(CommandsTest, TheRegularExpressionBoxIsRememberedAcrossStarts) {
+    WhenModal([](QWidget* modal) {
+        auto* replace = dynamic_cast<CReplaceDlg*>(modal);
+        ASSERT_NE(replace, nullptr);
+        EXPECT_FALSE(replace->RegularExpression()->isChecked());
+        QTest::mouseClick(replace->RegularExpression(), Qt::LeftButton);
+    });
+    dialog_.OnCommand(ID_EDIT_REPLACE);
+    ASSERT_TRUE(modalSeen_);
+    dialog_.OnCancel();
+
+    CMainDlg again;
+    ASSERT_TRUE(OpenMainWindow(app_, again));
+    again.AddFolder(folder_.Path());
+    modalSeen_ = false;
+    bool ticked = false;
+    WhenModal([&](QWidget* modal) {
+        auto* replace = dynamic_cast<CReplaceDlg*>(modal);
+        ticked = replace != nullptr && replace->RegularExpression()->isChecked();
+    });
+    again.OnCommand(ID_EDIT_REPLACE);
+    EXPECT_TRUE(modalSeen_);
+    EXPECT_TRUE(ticked);
+    app_.m_pMainWnd = &dialog_;
+}
+
 TEST_F(CommandsTest, CtrlROpensReplaceOnlyWithRows) {
     WhenModal([](QWidget* modal) { EXPECT_EQ(modal->windowTitle(), "Replace"); });
     Press(Qt::Key_R, Qt::ControlModifier);
