@@ -1,4 +1,5 @@
-// The main window's size: the window grows and maximises, the list grows
+// The main window's keyboard order and size: Tab visits every control once,
+// the list being one stop; the window grows and maximises, the list grows
 // with it and the other controls follow their edges; the size is remembered.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,33 @@ protected:
     CRenamerApp app_;
     CMainDlg dialog_;
 };
+
+TEST_F(WindowLayoutTest, TabVisitsEveryControlOnceAndTheListIsOneStop) {
+    QWidget* const chain[] = {
+        dialog_.Prototype().Widget(),   dialog_.Button(IDC_CLEAR_PROTOTYPE),
+        &dialog_.ListWidget(),          dialog_.Button(IDC_ADD_FILE),
+        dialog_.Button(IDC_ADD_FOLDER), dialog_.Button(IDC_REMOVE_ITEM),
+        dialog_.Button(IDC_REMOVE_ALL), dialog_.Button(IDC_MOVE_UP),
+        dialog_.Button(IDC_MOVE_DOWN),  dialog_.Button(IDC_REFRESH),
+        dialog_.Filter().Widget(),      dialog_.Button(IDC_CLEAR_FILTER),
+        dialog_.Button(IDC_RENAME),     dialog_.Button(IDC_EXIT),
+        dialog_.Prototype().Widget(),
+    };
+    dialog_.Prototype().Widget()->lineEdit()->setFocus();
+    ASSERT_EQ(Focused(), chain[0]);
+    for (std::size_t i = 1; i < std::size(chain); ++i) {
+        PressTab();
+        EXPECT_EQ(Focused(), chain[i]) << "stop " << i;
+    }
+    // Backwards from the list, and the arrow keys inside it.
+    dialog_.ListWidget().setFocus();
+    dialog_.List().SetSelectedRow(0);
+    QTest::keyClick(&dialog_.ListWidget(), Qt::Key_Down);
+    EXPECT_EQ(dialog_.List().GetSelectedRow(), 1);
+    EXPECT_EQ(Focused(), &dialog_.ListWidget());
+    PressTab(Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), dialog_.Button(IDC_CLEAR_PROTOTYPE));
+}
 
 TEST_F(WindowLayoutTest, TheListGrowsWithTheWindowAndTheControlsFollowTheirEdges) {
     EXPECT_TRUE(dialog_.windowFlags() & Qt::WindowMaximizeButtonHint);
