@@ -278,7 +278,13 @@ void CMainDlg::OnExit() { OnCancel(); }
 
 void CMainDlg::OnRename() {
     RenameCommand command{m_list, m_prototype, m_filter, this, &m_planHeld};
+    command.commitTypedText = [this] { CommitTypedText(); };
     ::OnRename(command);
+}
+
+void CMainDlg::CommitTypedText() {
+    if (m_prototype.HasFocus()) OnKillFocusPrototype();
+    if (m_filter.HasFocus()) OnKillFocusFilter();
 }
 
 void CMainDlg::OnUndoLastRename() {

@@ -100,6 +100,9 @@ private:
     void PlaceControls();
     void PlaceWindow(const WindowSettings& settings);
     void SaveSettings();
+    // Runs the refresh that the focus leaving a combo box runs, for a text
+    // still being typed there.
+    void CommitTypedText();
 
     // A control as the template places it, in pixels, and the edges it follows.
     struct PlacedControl {
