@@ -41,6 +41,10 @@ CReplaceDlg::CReplaceDlg(CListCtrl* list, QWidget* parent, bool* regularExpressi
     CreateControls();
 }
 
+// The edits lose the focus as they are destroyed with the dialog's base;
+// by then this dialog must no longer clean them.
+CReplaceDlg::~CReplaceDlg() { delete m_cleaner; }
+
 void CReplaceDlg::CreateControls() {
     QFont font("Courier New");
     font.setPointSize(8);
@@ -70,8 +74,8 @@ void CReplaceDlg::CreateControls() {
     m_cancelButton = new QPushButton("&Cancel", this);
     m_cancelButton->setGeometry(units.Rect(129, 58, 54, 14));
 
-    auto* cleaner = new CleanOnFocusOut(this, [this](QLineEdit* box) { CleanBox(box); });
-    for (QLineEdit* edit : {m_find, m_replace}) edit->installEventFilter(cleaner);
+    m_cleaner = new CleanOnFocusOut(this, [this](QLineEdit* box) { CleanBox(box); });
+    for (QLineEdit* edit : {m_find, m_replace}) edit->installEventFilter(m_cleaner);
     for (QPushButton* button : {m_replaceButton, m_cancelButton}) button->setAutoDefault(false);
     connect(m_replaceButton, &QPushButton::clicked, this,
             [this] { OnCommand(IDC_REPLACE_BUTTON); });

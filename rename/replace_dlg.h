@@ -24,6 +24,7 @@ public:
     // `regularExpression`, when given, is the remembered state of the
     // "Regular expression" box: read when the dialog opens, kept up to date.
     CReplaceDlg(CListCtrl* list, QWidget* parent, bool* regularExpression = nullptr);
+    ~CReplaceDlg() override;
 
     bool OnCommand(int id) override;
     void OnReplaceClicked();
@@ -48,6 +49,7 @@ private:
     QCheckBox* m_regularExpression = nullptr;
     QPushButton* m_replaceButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QObject* m_cleaner = nullptr;
     CListCtrl* m_list;
     bool* m_rememberedRegularExpression;
     QString m_findAsTyped;  // the find text before its last cleaning
