@@ -25,6 +25,7 @@
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 #include "platform/heap.h"
+#include "rename/find_replace.h"
 #include "rename/job_recovery.h"
 #include "rename/preview.h"
 #include "rename/rename_job.h"
@@ -46,6 +47,10 @@ struct Options {
     bool undo = false;
     bool recover = false;
     bool noRecord = false;
+    std::optional<std::string> find;
+    std::string replacement;
+    bool regex = false;
+    bool matchCase = false;
     std::vector<std::string> paths;
 };
 
@@ -222,6 +227,19 @@ bool Collect(const Options& options, ListHost& host) {
     return true;
 }
 
+// --find and --replace on every new name, as the window's Replace does; the
+// texts are cleaned as its boxes are, a pattern excepted. False for a pattern
+// or a replacement that cannot be used.
+bool ReplaceInNewNames(const Options& options, CListCtrl& list) {
+    if (!options.find) return true;
+    const FindReplaceRequest request{options.regex ? *options.find : CleanedName(*options.find),
+                                     CleanedName(options.replacement), options.matchCase,
+                                     options.regex};
+    const FindReplaceResult result = ReplaceInNewNames(list, request);
+    if (const std::string warning = FindReplaceWarning(result); !warning.empty()) Say(warning);
+    return result.error.empty();
+}
+
 // What a rename works on. It belongs to main, which ends the process without
 // tearing it down: freeing 100,000 rows one by one would cost more than much
 // of the job's own bookkeeping, and the process ends anyway.
@@ -253,6 +271,7 @@ int Rename(const Options& options, Session& session) {
     PlainTextField filter(options.filter);
     FilterState filterState;
     RefreshList({list, prototype, filter, filterState});
+    if (!ReplaceInNewNames(options, list)) return kBadInput;
 
     RenameJobOptions jobOptions;
     jobOptions.destroyExisting = options.overwrite;
@@ -325,6 +344,18 @@ int main(int argc, char** argv) {
                  "those rows fail)");
     app.add_flag("--json", options.json,
                  "show the plan as JSON; a name that is not UTF-8 is {\"hex\": \"...\"}");
+    auto* find = app.add_option("--find", options.find,
+                                "a text to replace in every new name, after the prototype");
+    find->check([](const std::string& text) {
+        return text.empty() ? std::string("the text to find is empty") : std::string();
+    });
+    app.add_option("--replace", options.replacement,
+                   "what replaces it (default: nothing); with --regex it may use $0, $1..$9 "
+                   "and ${name}")
+        ->needs(find);
+    app.add_flag("--regex", options.regex, "--find is a regular expression")->needs(find);
+    app.add_flag("--match-case", options.matchCase, "--find matches letter case exactly")
+        ->needs(find);
     auto* undo = app.add_flag("--undo", options.undo, "undo the last recorded rename");
     auto* recover = app.add_flag("--recover", options.recover,
                                  "finish a job that a crash cut short, and exit");
@@ -334,6 +365,7 @@ int main(int argc, char** argv) {
     undo->excludes(paths);
     recover->excludes(paths);
     recover->excludes(undo);
+    undo->excludes(find);
     app.footer(
         "Exit status: 0 when every row succeeded or there was nothing to do, 1 when some rows\n"
         "failed or a question was declined, 2 for bad usage or input. See quorvel-cli(1).");

@@ -37,11 +37,14 @@ std::string ExistingFilesWarning(int count) {
 void OnRename(RenameCommand& command) {
     if (command.list.GetItemCount() == 0) return;
     if (command.planHeld != nullptr && *command.planHeld) return;
+    // From the first question on, the other commands wait; the refresh that
+    // the question taking the focus would run then waits too, so it runs now.
+    if (command.commitTypedText) command.commitTypedText();
+    if (command.list.GetItemCount() == 0) return;
+    const PlanHeld planHeld(command.planHeld);
     if (MessageBox(command.parent, kRenameQuestion, "Question", MB_ICONQUESTION | MB_YESNO) !=
         IDYES)
         return;
-
-    const PlanHeld planHeld(command.planHeld);
 
     // The cells are read only now: answering the question may have refreshed them.
     std::optional<RenameJob> job;

@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-dev
   fonts-liberation xvfb xauth
   exfat-fuse exfatprogs
-  libcli11-dev libblkid-dev
+  libcli11-dev libblkid-dev libpcre2-dev
   desktop-file-utils appstream man-db dpkg-dev file
 )
 

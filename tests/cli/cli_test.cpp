@@ -231,6 +231,55 @@ TEST_F(CliTest, NamesThatAreNotPlainTextAreShownExactly) {
     EXPECT_EQ(Content("x-caf\xe9"), "x");
 }
 
+TEST_F(CliTest, FindAndReplaceAfterThePrototype) {
+    Make({"IMG_0001.JPG", "img_0002.jpg", "notes.txt"});
+    const std::vector<std::string> prototype = {"-n", "-p", "${id}.${ext;low}"};
+    const auto plan = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), prototype.begin(), prototype.end());
+        args.push_back(folder_.Path());
+        return Run(args);
+    };
+    Result result = plan({"--find", "^img_(\\d+)", "--replace", "Photo-$1", "--regex"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* name : {"Photo-0001.jpg", "Photo-0002.jpg", "notes.txt"})
+        EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
+
+    result = plan({"--find", "^img_", "--replace", "x", "--regex", "--match-case"});
+    EXPECT_NE(result.out.find("IMG_0001.jpg"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("x0002.jpg"), std::string::npos) << result.out;
+
+    // Without --regex the find text is plain text, cleaned as the window cleans it.
+    result = plan({"--find", "img_0", "--replace", "pic:"});
+    EXPECT_NE(result.out.find("pic 001.jpg"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("pic 002.jpg"), std::string::npos) << result.out;
+
+    result = Run({"-y", "-p", "${id}.${ext;low}", "--find", "(\\d+)", "--replace", "[$1]",
+                  "--regex", folder_.PathOf("notes.txt"), folder_.PathOf("IMG_0001.JPG")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Content("IMG_[0001].jpg"), "content of IMG_0001.JPG");
+    EXPECT_EQ(Content("notes.txt"), "content of notes.txt");
+}
+
+TEST_F(CliTest, ABadPatternIsBadInputAndAHardOneIsReported) {
+    Make({"a.txt", std::string(40, 'a') + "!.txt"});
+    const auto before = Tree();
+    Result result = Run({"-y", "--find", "(", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("missing closing parenthesis at offset 1"), std::string::npos)
+        << result.err;
+    result = Run({"-y", "--find", "(a)", "--replace", "$2", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"$2\""), std::string::npos) << result.err;
+    EXPECT_EQ(Tree(), before);
+
+    // The match limit ends the search; that name keeps its name, and the
+    // user hears of it once.
+    result = Run({"-n", "--find", "(a+)+$", "--replace", "x", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("needed too much work on 1 name"), std::string::npos) << result.err;
+    EXPECT_EQ(Statuses(result.out), (std::vector<std::string>{"keeps its name", "keeps its name"}));
+}
+
 TEST_F(CliTest, ExitStatusesForBadUsage) {
     struct Case {
         std::vector<std::string> args;
@@ -244,6 +293,10 @@ TEST_F(CliTest, ExitStatusesForBadUsage) {
         {{"--help"}, 0},
         {{"--version"}, 0},
         {{"--undo", "-n"}, 0},
+        {{"--replace", "x", "some-path"}, 2},
+        {{"--regex", "some-path"}, 2},
+        {{"--find", "", "some-path"}, 2},
+        {{"--undo", "--find", "x"}, 2},
     };
     for (const Case& c : cases) {
         const Result result = Run(c.args);
