@@ -25,23 +25,59 @@ int CListCtrl::InsertColumn(int index, std::string_view title, int width) {
     return index;
 }
 
+CListCtrl::CListCtrl() { Intern(""); }
+
+const std::string& CListCtrl::Cell(const StoredRow& row, int column) const {
+    return column == folderColumn_ ? folders_[row.folder]
+                                   : row.cells[static_cast<std::size_t>(column)];
+}
+
+void CListCtrl::SetCell(StoredRow& row, int column, std::string_view text) {
+    if (column == folderColumn_) {
+        row.folder = Intern(text);
+    } else {
+        row.cells[static_cast<std::size_t>(column)] = text;
+    }
+}
+
+CListCtrl::StoredRow CListCtrl::Stored(Row cells) {
+    CutCells(cells);
+    StoredRow row;
+    row.folder = Intern(cells[static_cast<std::size_t>(folderColumn_)]);
+    cells[static_cast<std::size_t>(folderColumn_)].clear();
+    row.cells = std::move(cells);
+    return row;
+}
+
+std::uint32_t CListCtrl::Intern(std::string_view folder) {
+    const auto found = folderIndex_.find(folder);
+    if (found != folderIndex_.end()) return found->second;
+    const auto index = static_cast<std::uint32_t>(folders_.size());
+    const std::string& kept = folders_.emplace_back(folder);
+    folderHashes_.push_back(std::hash<std::string_view>{}(kept));
+    folderIndex_.emplace(kept, index);
+    return index;
+}
+
+std::size_t CListCtrl::PathHash(std::uint32_t folder, std::string_view name) const {
+    return folderHashes_[folder] * 31 + std::hash<std::string_view>{}(name);
+}
+
+std::size_t CListCtrl::PathHash(const StoredRow& row) const {
+    return PathHash(row.folder, Cell(row, nameColumn_));
+}
+
 const std::string& CListCtrl::GetItemText(int row, int column) const {
     if (row < 0 || row >= GetItemCount() || column < 0 || column >= kColumns) return kNoText;
-    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return Cell(rows_[static_cast<std::size_t>(row)], column);
 }
 
 bool CListCtrl::SetItemText(int row, int column, std::string_view text) {
     if (row < 0 || row >= GetItemCount() || column < 0 || column >= kColumns) return false;
     WillChange();
-    Row& cells = rows_[static_cast<std::size_t>(row)];
-    const bool pathCell = column == folderColumn_ || column == nameColumn_;
-    // Inside a batch the path lookup is only marked stale; it is rebuilt once,
-    // when it is next used.
-    const bool updatePath = pathCell && batchDepth_ == 0 && !pathsStale_;
-    if (updatePath) ForgetPath(cells);
-    cells[static_cast<std::size_t>(column)] = CutToCell(text);
-    if (updatePath) RememberPath(cells);
-    if (pathCell && !updatePath) pathsStale_ = true;
+    StoredRow& cells = rows_[static_cast<std::size_t>(row)];
+    SetCell(cells, column, CutToCell(text));
+    if (column == folderColumn_ || column == nameColumn_) pathsStale_ = true;
     if (Notifying()) observer_->CellsChanged(row, row);
     return true;
 }
@@ -54,11 +90,16 @@ int CListCtrl::InsertItem(int row, std::string_view text) {
 
 int CListCtrl::InsertItem(int row, Row cells) {
     row = std::clamp(row, 0, GetItemCount());
-    CutCells(cells);
+    StoredRow stored = Stored(std::move(cells));
     WillChange();
     if (Notifying()) observer_->RowsAboutToBeInserted(row, 1);
-    RememberPath(cells);
-    rows_.insert(rows_.begin() + row, std::move(cells));
+    const bool atEnd = row == GetItemCount();
+    rows_.insert(rows_.begin() + row, std::move(stored));
+    if (atEnd) {
+        RememberPath(static_cast<std::uint32_t>(row));
+    } else {
+        pathsStale_ = true;  // the rows after it moved
+    }
     if (selected_ >= row) ++selected_;
     if (Notifying()) observer_->RowsInserted();
     return row;
@@ -67,19 +108,27 @@ int CListCtrl::InsertItem(int row, Row cells) {
 void CListCtrl::Reserve(int rows) {
     if (rows <= 0) return;
     rows_.reserve(static_cast<std::size_t>(rows));
-    pathCounts_.reserve(static_cast<std::size_t>(rows));
+    if (!pathsStale_) paths_.Reserve(static_cast<std::size_t>(rows));
 }
 
 int CListCtrl::AppendUniqueItem(Row cells) {
-    CutCells(cells);
+    StoredRow stored = Stored(std::move(cells));
     RebuildPathsIfStale();
-    if (!pathCounts_.try_emplace(PathOf(cells), 1).second) return -1;
-    const int row = GetItemCount();
+    const std::string& name = stored.cells[static_cast<std::size_t>(nameColumn_)];
+    const auto row = static_cast<std::uint32_t>(rows_.size());
+    const std::uint32_t holder = paths_.Insert(
+        PathHash(stored.folder, name), row,
+        [&](std::uint32_t held) {
+            const StoredRow& other = rows_[held];
+            return other.folder == stored.folder && Cell(other, nameColumn_) == name;
+        },
+        [&](std::uint32_t held) { return PathHash(rows_[held]); });
+    if (holder != row) return -1;
     WillChange();
-    if (Notifying()) observer_->RowsAboutToBeInserted(row, 1);
-    rows_.push_back(std::move(cells));
+    if (Notifying()) observer_->RowsAboutToBeInserted(static_cast<int>(row), 1);
+    rows_.push_back(std::move(stored));
     if (Notifying()) observer_->RowsInserted();
-    return row;
+    return static_cast<int>(row);
 }
 
 bool CListCtrl::DeleteItem(int row) {
@@ -110,15 +159,13 @@ void CListCtrl::DeleteItems(const std::vector<int>& rows) {
     std::size_t kept = 0;
     int newSelected = -1;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (doomed[i]) {
-            ForgetPath(rows_[i]);
-            continue;
-        }
+        if (doomed[i]) continue;
         if (static_cast<int>(i) == selected_) newSelected = static_cast<int>(kept);
         if (kept != i) rows_[kept] = std::move(rows_[i]);
         ++kept;
     }
     rows_.resize(kept);
+    pathsStale_ = true;
     selected_ = newSelected;
     if (!Notifying()) return;
     if (single) {
@@ -133,7 +180,11 @@ void CListCtrl::DeleteAllItems() {
     WillChange();
     if (Notifying()) observer_->RowsAboutToBeReset();
     rows_.clear();
-    pathCounts_.clear();
+    paths_ = IndexTable();
+    folders_.clear();
+    folderHashes_.clear();
+    folderIndex_.clear();
+    Intern("");
     pathsStale_ = false;
     selected_ = -1;
     if (Notifying()) observer_->RowsReset();
@@ -143,6 +194,7 @@ bool CListCtrl::SwapItems(int a, int b) {
     if (a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return false;
     WillChange();
     std::swap(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)]);
+    pathsStale_ = true;
     if (Notifying()) observer_->CellsChanged(std::min(a, b), std::max(a, b));
     return true;
 }
@@ -155,34 +207,37 @@ void CListCtrl::SetSelectedRow(int row) {
 }
 
 void CListCtrl::SetPathColumns(int folderColumn, int nameColumn) {
-    for (const Row& row : rows_) ForgetPath(row);
+    // The folder column's texts move into the shared store and back.
+    for (StoredRow& row : rows_) {
+        row.cells[static_cast<std::size_t>(folderColumn_)] = folders_[row.folder];
+        row.folder = Intern(row.cells[static_cast<std::size_t>(folderColumn)]);
+        row.cells[static_cast<std::size_t>(folderColumn)].clear();
+    }
     folderColumn_ = folderColumn;
     nameColumn_ = nameColumn;
-    for (const Row& row : rows_) RememberPath(row);
-}
-
-std::string CListCtrl::PathOf(const Row& row) const {
-    return row[static_cast<std::size_t>(folderColumn_)] +
-           row[static_cast<std::size_t>(nameColumn_)];
+    pathsStale_ = true;
 }
 
 void CListCtrl::RebuildPathsIfStale() {
     if (!pathsStale_) return;
     pathsStale_ = false;
-    pathCounts_.clear();
-    pathCounts_.reserve(rows_.size());
-    for (const Row& row : rows_) RememberPath(row);
+    paths_ = IndexTable();
+    paths_.Reserve(rows_.size());
+    for (std::uint32_t row = 0; row < rows_.size(); ++row) RememberPath(row);
 }
 
-void CListCtrl::ForgetPath(const Row& row) {
-    RebuildPathsIfStale();
-    const auto found = pathCounts_.find(PathOf(row));
-    if (found != pathCounts_.end() && --found->second == 0) pathCounts_.erase(found);
-}
-
-void CListCtrl::RememberPath(const Row& row) {
-    RebuildPathsIfStale();
-    ++pathCounts_[PathOf(row)];
+// Enters `row` under its path unless an earlier row has that path.
+void CListCtrl::RememberPath(std::uint32_t row) {
+    if (pathsStale_) return;
+    const StoredRow& stored = rows_[row];
+    const std::string& name = Cell(stored, nameColumn_);
+    paths_.Insert(
+        PathHash(stored), row,
+        [&](std::uint32_t held) {
+            const StoredRow& other = rows_[held];
+            return other.folder == stored.folder && Cell(other, nameColumn_) == name;
+        },
+        [&](std::uint32_t held) { return PathHash(rows_[held]); });
 }
 
 // Inside a batch, the observer hears of the reset before the first change.
@@ -195,7 +250,6 @@ CListCtrl::Batch::Batch(CListCtrl& list) : list_(list) {
     if (list_.batchDepth_++ == 0) list_.batchChanged_ = false;
 }
 
-// The path lookup, if path cells changed, is rebuilt when it is next used.
 CListCtrl::Batch::~Batch() {
     if (--list_.batchDepth_ > 0) return;
     if (!list_.batchChanged_ || list_.observer_ == nullptr) return;

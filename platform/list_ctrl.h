@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/index_table.h"
 
 // A cell holds at most this many bytes (PATH_MAX less its terminator);
 // longer texts are cut.
@@ -39,6 +43,13 @@ class CListCtrl {
 public:
     static constexpr int kColumns = 3;
     using Row = std::array<std::string, kColumns>;
+
+    CListCtrl();
+    CListCtrl(CListCtrl&&) = default;
+    CListCtrl& operator=(CListCtrl&&) = default;
+    // The shared folder texts are looked up by views of themselves.
+    CListCtrl(const CListCtrl&) = delete;
+    CListCtrl& operator=(const CListCtrl&) = delete;
 
     int InsertColumn(int index, std::string_view title, int width);
     int GetColumnCount() const { return static_cast<int>(columns_.size()); }
@@ -90,28 +101,38 @@ public:
     void SetObserver(ListObserver* observer) { observer_ = observer; }
 
 private:
-    std::string PathOf(const Row& row) const;
+    // A row as kept: the folder column's text is held once for all rows
+    // that share it (a folder of 100,000 files is one string, not 100,000).
+    struct StoredRow {
+        Row cells;  // the folder column's cell stays empty
+        std::uint32_t folder = 0;
+    };
+
+    const std::string& Cell(const StoredRow& row, int column) const;
+    void SetCell(StoredRow& row, int column, std::string_view text);
+    StoredRow Stored(Row cells);
+    std::uint32_t Intern(std::string_view folder);
+    std::size_t PathHash(const StoredRow& row) const;
+    std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
     void RebuildPathsIfStale();
-    void ForgetPath(const Row& row);
-    void RememberPath(const Row& row);
+    void RememberPath(std::uint32_t row);
     void WillChange();
     bool Notifying() const { return observer_ != nullptr && batchDepth_ == 0; }
 
     std::vector<ListColumn> columns_;
-    std::vector<Row> rows_;
-    // Looks strings up by view, without building a key for every query.
-    struct PathHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view path) const {
-            return std::hash<std::string_view>{}(path);
-        }
-    };
-    std::unordered_map<std::string, int, PathHash, std::equal_to<>> pathCounts_;
+    std::vector<StoredRow> rows_;
+    // The texts of the folder column, each once, with their hashes.
+    std::deque<std::string> folders_;
+    std::vector<std::size_t> folderHashes_;
+    std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
+    // One row for each path listed, by hash; rebuilt when rows were removed,
+    // moved or had a path cell changed.
+    IndexTable paths_;
     int folderColumn_ = 2;
     int nameColumn_ = 1;
     int selected_ = -1;
     int batchDepth_ = 0;
-    bool pathsStale_ = false;  // path cells changed inside a batch
+    bool pathsStale_ = false;
     bool batchChanged_ = false;
     ListObserver* observer_ = nullptr;
 };

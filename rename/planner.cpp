@@ -12,7 +12,7 @@
 
 #include "platform/ascii.h"
 #include "platform/file_system_id.h"
-#include "rename/index_table.h"
+#include "platform/index_table.h"
 
 namespace {
 

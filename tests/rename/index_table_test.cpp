@@ -1,4 +1,4 @@
-#include "rename/index_table.h"
+#include "platform/index_table.h"
 
 #include <gtest/gtest.h>
 
