@@ -8,15 +8,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/help_layout.h"
 #include "cli/plan_output.h"
+#include "cli/terminal_size.h"
 #include "engine/text_utils.h"
 #include "files/add_files.h"
-#include "files/directory_walker.h"
 #include "files/file_list.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
@@ -43,7 +45,21 @@ struct Options {
     std::vector<std::string> paths;
 };
 
-void Say(const std::string& line) { std::cerr << "quorvel-cli: " << line << '\n'; }
+// Folders below a -r folder that could not be read: the job goes on without
+// them, and its exit status says that not everything was renamed.
+std::size_t foldersNotRead = 0;
+
+void EraseProgress();
+
+void Say(const std::string& line) {
+    EraseProgress();
+    std::cerr << "quorvel-cli: " << line << '\n';
+}
+
+// A path and the system's reason, for a message; the path shows as the plan shows names.
+std::string PathProblem(const std::string& path, int error) {
+    return EscapedForTerminal(path) + ": " + std::strerror(error);
+}
 
 // Asks on the terminal; false without one (never waits on a pipe).
 bool Confirmed(const std::string& question) {
@@ -54,22 +70,31 @@ bool Confirmed(const std::string& question) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
+// The progress line on the terminal, as long as it is shown: every other
+// message first blanks it out, so that none runs into it.
+std::size_t progressLine = 0;
+
+void EraseProgress() {
+    if (progressLine == 0) return;
+    std::cerr << '\r' << std::string(progressLine, ' ') << '\r' << std::flush;
+    progressLine = 0;
+}
+
 // Shows "files done of total" on a terminal once a job has run a second.
 class Progress {
 public:
     Progress() : start_(Clock::now()), shown_(isatty(STDERR_FILENO) != 0) {}
-    ~Progress() {
-        if (printed_) std::cerr << '\n';
-    }
+    ~Progress() { EraseProgress(); }
     void operator()(std::size_t done, std::size_t total) {
         if (!shown_ || (done % 256 != 0 && done != total)) return;
         const auto now = Clock::now();
         if (now - start_ < std::chrono::seconds(1) ||
-            (printed_ && now - last_ < std::chrono::milliseconds(100) && done != total))
+            (progressLine != 0 && now - last_ < std::chrono::milliseconds(100) && done != total))
             return;
         last_ = now;
-        printed_ = true;
-        std::cerr << "\r" << done << " of " << total << " files" << std::flush;
+        const std::string line = std::to_string(done) + " of " + std::to_string(total) + " files";
+        std::cerr << '\r' << line << std::flush;
+        progressLine = line.size();
     }
 
 private:
@@ -77,17 +102,19 @@ private:
     Clock::time_point start_;
     Clock::time_point last_;
     bool shown_;
-    bool printed_ = false;
 };
 
 void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
-    const std::string text = json ? PlanJson(plan) : PlanTable(plan);
+    const std::string text = json ? PlanJson(plan) : PlanTable(plan, TableWidth(STDOUT_FILENO));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
 // The final line goes where it cannot spoil JSON.
-void Finally(const std::string& line, bool json) { (json ? std::cerr : std::cout) << line << '\n'; }
+void Finally(const std::string& line, bool json) {
+    EraseProgress();
+    (json ? std::cerr : std::cout) << line << '\n';
+}
 
 int CountFailing(const std::vector<PlannedRow>& plan) {
     int failing = 0;
@@ -118,29 +145,31 @@ int Undo(const Options& options) {
     return kSuccess;
 }
 
-// Fills the list from the paths as the window's add commands would.
+// Fills the list from the paths as the window's add commands would. A path
+// that is neither a file nor a folder that can be read ends it with the
+// system's reason; a folder below that cannot be read is reported and left out.
 bool Collect(const Options& options, ListHost& host) {
     for (const std::string& path : options.paths) {
         if (IsRegularFile(path)) {
             AddFile(host, path);
             continue;
         }
-        std::string folder = WithTrailingSeparator(path);
-        if (!FolderExists(folder)) {
-            Say(path + ": no such file or folder");
-            return false;
-        }
         // Opening it is enough to know it can be read; the add lists it.
+        const std::string folder = WithTrailingSeparator(path);
         FolderHandle readable;
-        if (OpenFolder(folder, readable) != 0) {
-            Say(path + ": the folder cannot be read");
+        if (const int error = OpenFolder(folder, readable); error != 0) {
+            Say(PathProblem(path, error));
             return false;
         }
-        if (options.recursive) {
-            AddFolderTree(host, folder);
-        } else {
+        if (!options.recursive) {
             AddFolder(host, folder);
+            continue;
         }
+        std::vector<UnreadableFolder> unreadable;
+        AddFolderTree(host, folder, &unreadable);
+        for (const UnreadableFolder& below : unreadable)
+            Say("left out " + PathProblem(below.path, below.error));
+        foldersNotRead += unreadable.size();
     }
     return true;
 }
@@ -213,11 +242,16 @@ int main(int argc, char** argv) {
         "showing the plan first. Every move is no-replace; a record of the job allows\n"
         "recovery after a crash and undo.",
         "quorvel-cli"};
-    app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
-    app.add_option("-p,--prototype", options.prototype, "the name template")
-        ->default_str("${id}.${ext}");
+    UseHelpLayout(app);
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("-V,--version", "quorvel-cli " QUORVEL_VERSION,
+                         "show the version and exit");
+    app.add_option("-p,--prototype", options.prototype, "the name template (default ${id}.${ext})")
+        ->type_name("PROTOTYPE");
     app.add_option("-f,--filter", options.filter,
-                   "extensions whose files leave the list, such as 'jpg, txt' ('-?': none)");
+                   "extensions whose files leave the list, such as 'jpg, txt' ('-?': files "
+                   "without an extension)")
+        ->type_name("FILTER");
     app.add_flag("-r,--recursive", options.recursive, "also add the files of every subfolder");
     app.add_flag("-n,--dry-run", options.dryRun, "show the plan and change nothing");
     app.add_flag("-y,--yes", options.yes, "rename without asking");
@@ -226,12 +260,9 @@ int main(int argc, char** argv) {
                  "those rows fail)");
     app.add_flag("--json", options.json,
                  "show the plan as JSON; a name that is not UTF-8 is {\"hex\": \"...\"}");
-    auto* undo = app.add_flag("--undo", options.undo, "undo the last recorded rename");
-    auto* paths = app.add_option("PATH", options.paths, "files, and folders whose files to add");
-    undo->excludes(paths);
-    app.footer(
-        "Exit status: 0 when every row succeeded or there was nothing to do, 1 when some rows\n"
-        "failed or a question was declined, 2 for bad usage or input. See quorvel-cli(1).");
+    app.add_flag("--undo", options.undo, "undo the last recorded rename");
+    app.add_option("PATH", options.paths, "files, and folders whose files to add")
+        ->option_text("...");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -246,6 +277,10 @@ int main(int argc, char** argv) {
         Say("no PATH given (see --help)");
         return kBadInput;
     }
+    if (options.undo && !options.paths.empty()) {
+        Say("--undo takes no PATH (see --help)");
+        return kBadInput;
+    }
 
     // Before anything else: a job that a crash cut short is finished or taken back.
     const RecoveryReport recovery = RecoverInterruptedJobs();
@@ -257,5 +292,5 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::_Exit(status == kSuccess && foldersNotRead != 0 ? kSomeFailed : status);
 }
