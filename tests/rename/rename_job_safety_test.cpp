@@ -62,7 +62,7 @@ TEST_F(RenameJobSafety, InAStickyFolderAnotherUsersFileStaysWhole) {
     chmod(target.c_str(), 0666);
     const std::string source = shared + "a";
     { std::ofstream(source) << "nobody's data"; }
-    chown(source.c_str(), nobody->pw_uid, nobody->pw_gid);
+    ASSERT_EQ(chown(source.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     InsertFile(list, source);
     list.SetItemText(0, kNewColumn, "t");
 
@@ -107,7 +107,9 @@ TEST_F(RenameJobSafety, AHardLinkMadeJustBeforeTheWipeKeepsTheContent) {
     ListRenames({{"a", "t"}});
     Create("t", "counted");
     SetFileOpHook([&](FileOp op, const std::string& name) {
-        if (op == FileOp::Open) link(folder.PathOf(name).c_str(), folder.PathOf("twin").c_str());
+        if (op == FileOp::Open &&
+            link(folder.PathOf(name).c_str(), folder.PathOf("twin").c_str()) != 0)
+            ADD_FAILURE() << "cannot link " << name;
         return 0;
     });
     RenameJob job(list);
@@ -321,8 +323,10 @@ public:
             0;
     }
     ~ExfatMount() {
-        if (mounted_) std::system(("umount " + mountPoint_).c_str());
-        if (!device_.empty()) std::system(("losetup -d " + device_).c_str());
+        if (mounted_ && std::system(("umount " + mountPoint_).c_str()) != 0)
+            ADD_FAILURE() << "cannot unmount " << mountPoint_;
+        if (!device_.empty() && std::system(("losetup -d " + device_).c_str()) != 0)
+            ADD_FAILURE() << "cannot detach " << device_;
     }
     bool Mounted() const { return mounted_; }
     const std::string& Path() const { return mountPoint_; }
