@@ -12,7 +12,7 @@ packages=(
   exfat-fuse exfatprogs
   libcli11-dev
   desktop-file-utils appstream man-db dpkg-dev file
-  lintian binutils libglib2.0-bin
+  lintian binutils libglib2.0-bin zsh fish
 )
 
 missing=()

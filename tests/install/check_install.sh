@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR and checks the tree a desktop
 # expects: programs, desktop entry (offered for folders), icons, metainfo,
-# man pages, manual, copyright and changelog.
+# man pages, manual, copyright, changelog and shell completions.
 #   check_install.sh BUILD-FOLDER
 set -euo pipefail
 build=$1
@@ -72,6 +72,11 @@ done
 doc=$usr/share/doc/quorvel
 grep -q "^License: GPL-3+" "$doc/copyright" || fail "no copyright file naming the GPL"
 zcat "$doc/changelog.Debian.gz" | head -1 | grep -q "^quorvel (" || fail "no changelog.Debian.gz"
+
+for completion in bash-completion/completions/quorvel-cli zsh/vendor-completions/_quorvel-cli \
+  fish/vendor_completions.d/quorvel-cli.fish; do
+  [ -f "$usr/share/$completion" ] || fail "no completion $completion"
+done
 
 # The installed program finds the installed manual.
 manual=$("$usr/bin/quorvel" --manual-path)
