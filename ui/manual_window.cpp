@@ -24,7 +24,7 @@ QDialog* NewManualWindow(QWidget* owner) {
     auto* view = new QTextBrowser(window);
     view->setOpenExternalLinks(true);
     layout->addWidget(view);
-    window->resize(820, 760);
+    window->resize(900, 760);
     return window;
 }
 
