@@ -22,7 +22,8 @@ constexpr const char* kFooter = R"(Examples:
 
 Exit status: 0 when every row succeeded or there was nothing to do; 1 when
 some rows failed, a folder below could not be read, or a question was declined;
-2 for bad usage or input. See quorvel-cli(1) and the user manual.)";
+2 for bad usage or input; 128 + N when signal N stopped the job (130: Ctrl-C).
+See quorvel-cli(1) and the user manual.)";
 
 // `text` broken at spaces into lines of at most `width` columns; a word
 // longer than that keeps a line of its own.
@@ -56,7 +57,15 @@ public:
     std::string make_description(const CLI::App*) const override { return {}; }
     std::string make_usage(const CLI::App* app, std::string name) const override {
         return "Usage: " + name + " [OPTIONS] PATH...\n       " + name +
-               " --undo [-n] [-y] [--json]\n\n" + app->get_description() + "\n";
+               " --undo [-n] [-y] [--no-record] [--json]\n       " + name + " --recover\n\n" +
+               app->get_description() + "\n";
+    }
+    // The value an option takes, by name; which options go together is
+    // checked when they are read, and said in their texts, not here.
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (!option->get_option_text().empty()) return " " + option->get_option_text();
+        if (option->get_type_size() == 0) return {};
+        return " " + option->get_type_name();
     }
     std::string make_option_desc(const CLI::Option* option) const override {
         return Wrapped(option->get_description(), kLineWidth - kNameColumn);

@@ -2,10 +2,13 @@
 // as the window: the list, the preview, the plan, the record, recovery and
 // undo. Exit status: 0 when every row succeeded (or there was nothing to do),
 // 1 when some rows failed or a question was declined, 2 for bad usage or input.
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 #include "platform/heap.h"
+#include "rename/find_replace.h"
 #include "rename/job_recovery.h"
 #include "rename/preview.h"
 #include "rename/rename_job.h"
@@ -42,6 +46,12 @@ struct Options {
     bool overwrite = false;
     bool json = false;
     bool undo = false;
+    bool recover = false;
+    bool noRecord = false;
+    std::optional<std::string> find;
+    std::string replacement;
+    bool regex = false;
+    bool matchCase = false;
     std::vector<std::string> paths;
 };
 
@@ -49,12 +59,7 @@ struct Options {
 // them, and its exit status says that not everything was renamed.
 std::size_t foldersNotRead = 0;
 
-void EraseProgress();
-
-void Say(const std::string& line) {
-    EraseProgress();
-    std::cerr << "quorvel-cli: " << line << '\n';
-}
+void Say(const std::string& line) { std::cerr << "quorvel-cli: " << line << '\n'; }
 
 // A path and the system's reason, for a message; the path shows as the plan shows names.
 std::string PathProblem(const std::string& path, int error) {
@@ -70,31 +75,25 @@ bool Confirmed(const std::string& question) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
-// The progress line on the terminal, as long as it is shown: every other
-// message first blanks it out, so that none runs into it.
-std::size_t progressLine = 0;
-
-void EraseProgress() {
-    if (progressLine == 0) return;
-    std::cerr << '\r' << std::string(progressLine, ' ') << '\r' << std::flush;
-    progressLine = 0;
-}
-
 // Shows "files done of total" on a terminal once a job has run a second.
 class Progress {
 public:
     Progress() : start_(Clock::now()), shown_(isatty(STDERR_FILENO) != 0) {}
-    ~Progress() { EraseProgress(); }
+    ~Progress() { Erase(); }
+    // Clears the progress line, so that the next message starts a line of its own.
+    void Erase() {
+        if (printed_) std::cerr << "\r\033[K" << std::flush;
+        printed_ = false;
+    }
     void operator()(std::size_t done, std::size_t total) {
         if (!shown_ || (done % 256 != 0 && done != total)) return;
         const auto now = Clock::now();
         if (now - start_ < std::chrono::seconds(1) ||
-            (progressLine != 0 && now - last_ < std::chrono::milliseconds(100) && done != total))
+            (printed_ && now - last_ < std::chrono::milliseconds(100) && done != total))
             return;
         last_ = now;
-        const std::string line = std::to_string(done) + " of " + std::to_string(total) + " files";
-        std::cerr << '\r' << line << std::flush;
-        progressLine = line.size();
+        printed_ = true;
+        std::cerr << "\r" << done << " of " << total << " files" << std::flush;
     }
 
 private:
@@ -102,6 +101,7 @@ private:
     Clock::time_point start_;
     Clock::time_point last_;
     bool shown_;
+    bool printed_ = false;
 };
 
 void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
@@ -110,16 +110,65 @@ void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
     std::fflush(stdout);
 }
 
-// The final line goes where it cannot spoil JSON.
-void Finally(const std::string& line, bool json) {
-    EraseProgress();
-    (json ? std::cerr : std::cout) << line << '\n';
+// The plan's rows, each shown with its folder as the plan knows it.
+std::vector<PlannedRow> RowsOf(const Plan& plan) {
+    std::vector<PlannedRow> rows;
+    rows.reserve(plan.rows.size());
+    for (const PlanRow& row : plan.rows)
+        rows.push_back({plan.FolderOf(row), row.oldName, row.newName, row.status});
+    return rows;
 }
 
-int CountFailing(const std::vector<PlannedRow>& plan) {
-    int failing = 0;
-    for (const PlannedRow& row : plan) failing += RowPlanFails(row.status);
-    return failing;
+// The final line goes where it cannot spoil JSON.
+void Finally(const std::string& line, bool json) { (json ? std::cerr : std::cout) << line << '\n'; }
+
+// SIGINT, SIGTERM and SIGHUP stop a running job after the unit in progress.
+std::atomic<bool> stopRequested{false};
+volatile std::sig_atomic_t stopSignal = 0;
+
+void RequestStop(int signal) {
+    stopSignal = signal;
+    stopRequested.store(true);
+}
+
+// While a job may move files, a signal asks it to stop instead of killing
+// the process.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    }
+    ~StopOnSignals() {
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved_[3] {};
+};
+
+// The exit status of a run a signal stopped: 128 + the signal.
+int StoppedStatus() { return 128 + static_cast<int>(stopSignal); }
+
+// Says how far a stopped job came; returns the exit status.
+int Stopped(int renamed, bool undo) {
+    Say(std::string("stopped: ") + FilesCount(renamed) + (renamed == 1 ? " was" : " were") +
+        (undo ? " renamed back" : " renamed") +
+        (undo || renamed == 0 ? "." : "; 'quorvel-cli --undo' puts them back."));
+    return StoppedStatus();
+}
+
+// Recovers interrupted jobs and says what it did; false when some file
+// could not be placed or a folder was missing.
+bool Recover() {
+    const RecoveryReport report = RecoverInterruptedJobs(&stopRequested);
+    if (report.Said()) Say(RecoveryMessage(report));
+    return report.unplaced.empty() && report.missing.empty() && report.damaged.empty();
 }
 
 int Undo(const Options& options) {
@@ -128,15 +177,31 @@ int Undo(const Options& options) {
         Finally(kNothingToUndo, options.json);
         return kSuccess;
     }
-    const std::vector<PlannedRow> plan = UndoPlan(candidate);
-    ShowPlan(plan, options.json);
-    if (options.dryRun) return CountFailing(plan) == 0 ? kSuccess : kSomeFailed;
+    {
+        const PlannedJob undo = PlanUndo(candidate);
+        ShowPlan(RowsOf(undo.plan), options.json);
+        if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
+    }
     if (!options.yes && !Confirmed(UndoQuestion(candidate))) {
+        if (stopRequested.load()) return Stopped(0, true);
         Say(isatty(STDIN_FILENO) != 0 ? "nothing undone"
                                       : "nothing undone: no terminal to ask on (use -y)");
         return kSomeFailed;
     }
-    const UndoResult result = UndoJob(candidate);
+    if (stopRequested.load()) return Stopped(0, true);
+    Progress progress;
+    UndoOptions undoOptions;
+    undoOptions.withoutRecord = options.noRecord;
+    undoOptions.stop = &stopRequested;
+    undoOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
+    const UndoResult result = UndoJob(candidate, undoOptions);
+    progress.Erase();
+    if (result.recordError != 0 && !options.noRecord) {
+        Say(std::string("cannot keep a record of the undo: ") + std::strerror(result.recordError) +
+            " (use --no-record to undo without one)");
+        return kBadInput;
+    }
+    if (stopRequested.load()) return Stopped(result.renamedBack, true);
     if (result.notRenamedBack != 0 || !result.complete) {
         Finally(UndoSomeFailed(result.notRenamedBack), options.json);
         return kSomeFailed;
@@ -145,9 +210,7 @@ int Undo(const Options& options) {
     return kSuccess;
 }
 
-// Fills the list from the paths as the window's add commands would. A path
-// that is neither a file nor a folder that can be read ends it with the
-// system's reason; a folder below that cannot be read is reported and left out.
+// Fills the list from the paths as the window's add commands would.
 bool Collect(const Options& options, ListHost& host) {
     for (const std::string& path : options.paths) {
         if (IsRegularFile(path)) {
@@ -174,6 +237,19 @@ bool Collect(const Options& options, ListHost& host) {
     return true;
 }
 
+// --find and --replace on every new name, as the window's Replace does; the
+// texts are cleaned as its boxes are, a pattern excepted. False for a pattern
+// or a replacement that cannot be used.
+bool ReplaceInNewNames(const Options& options, CListCtrl& list) {
+    if (!options.find) return true;
+    const FindReplaceRequest request{options.regex ? *options.find : CleanedName(*options.find),
+                                     CleanedName(options.replacement), options.matchCase,
+                                     options.regex};
+    const FindReplaceResult result = ReplaceInNewNames(list, request);
+    if (const std::string warning = FindReplaceWarning(result); !warning.empty()) Say(warning);
+    return result.error.empty();
+}
+
 // What a rename works on. It belongs to main, which ends the process without
 // tearing it down: freeing 100,000 rows one by one would cost more than much
 // of the job's own bookkeeping, and the process ends anyway.
@@ -182,36 +258,50 @@ struct Session {
     std::optional<RenameJob> job;
 };
 
+// The plan table with each row's folder as the list shows it.
+std::vector<PlannedRow> ListRows(const CListCtrl& list, const Plan& plan) {
+    std::vector<PlannedRow> rows;
+    rows.reserve(plan.rows.size());
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        rows.push_back({list.GetItemText(row, kFolderColumn), list.GetItemText(row, kOldColumn),
+                        list.GetItemText(row, kNewColumn), plan.rows[i].status});
+    }
+    return rows;
+}
+
 int Rename(const Options& options, Session& session) {
     CListCtrl& list = session.list;
     InsertFileListColumns(list);
     ListHost host{list, {}, nullptr};
     if (!Collect(options, host)) return kBadInput;
+    if (stopRequested.load()) return Stopped(0, false);
 
     PlainTextField prototype(options.prototype);
     PlainTextField filter(options.filter);
     FilterState filterState;
     RefreshList({list, prototype, filter, filterState});
+    if (!ReplaceInNewNames(options, list)) return kBadInput;
 
     RenameJobOptions jobOptions;
     jobOptions.destroyExisting = options.overwrite;
     Progress progress;
     jobOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
     RenameJob& job = session.job.emplace(list, jobOptions);
-    const std::vector<PlannedRow> plan = job.Plan();
-    ShowPlan(plan, options.json);
-    const int failing = CountFailing(plan);
+    const Plan& plan = job.GetPlan();
+    ShowPlan(ListRows(list, plan), options.json);
+    const int failing = plan.Failing();
     if (options.dryRun) return failing == 0 ? kSuccess : kSomeFailed;
 
-    const auto renaming = static_cast<int>(plan.size()) - failing;
-    int moving = 0;
-    for (const PlannedRow& row : plan) moving += row.status != RowPlan::KeepsName;
-    if (moving - failing <= 0) {
+    const int moving = plan.Moving();
+    if (moving == 0) {
         Finally(failing == 0 ? "Nothing to rename." : kRenameSomeFailed, options.json);
         return failing == 0 ? kSuccess : kSomeFailed;
     }
+    const int renaming = static_cast<int>(plan.rows.size()) - failing;
     if (!options.yes &&
         !Confirmed("Rename " + std::to_string(renaming) + (renaming == 1 ? " file?" : " files?"))) {
+        if (stopRequested.load()) return Stopped(0, false);
         Say(isatty(STDIN_FILENO) != 0 ? "nothing renamed"
                                       : "nothing renamed: no terminal to ask on (use -y)");
         return kSomeFailed;
@@ -223,8 +313,17 @@ int Rename(const Options& options, Session& session) {
         Say("nothing renamed");
         return kSomeFailed;
     }
-    const int failures = job.Run();
-    if (failures != 0 || !job.Complete()) {
+    if (stopRequested.load()) return Stopped(0, false);
+    if (const int error = job.BeginRecord(); error != 0 && !options.noRecord) {
+        Say(std::string("cannot keep a record of this job: ") + std::strerror(error) +
+            "; without it the job cannot be recovered after a crash or undone (use --no-record "
+            "to rename anyway)");
+        return kBadInput;
+    }
+    const JobOutcome& outcome = job.Execute(&stopRequested);
+    progress.Erase();
+    if (outcome.stopped) return Stopped(outcome.Renamed(), false);
+    if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);
         return kSomeFailed;
     }
@@ -260,9 +359,29 @@ int main(int argc, char** argv) {
                  "those rows fail)");
     app.add_flag("--json", options.json,
                  "show the plan as JSON; a name that is not UTF-8 is {\"hex\": \"...\"}");
-    app.add_flag("--undo", options.undo, "undo the last recorded rename");
-    app.add_option("PATH", options.paths, "files, and folders whose files to add")
-        ->option_text("...");
+    auto* find = app.add_option("--find", options.find,
+                                "a text to replace in every new name, after the prototype");
+    find->check([](const std::string& text) {
+        return text.empty() ? std::string("the text to find is empty") : std::string();
+    });
+    app.add_option("--replace", options.replacement,
+                   "what replaces it (default: nothing); with --regex it may use $0, $1..$9 "
+                   "and ${name}")
+        ->needs(find);
+    app.add_flag("--regex", options.regex, "--find is a regular expression")->needs(find);
+    app.add_flag("--match-case", options.matchCase, "--find matches letter case exactly")
+        ->needs(find);
+    auto* undo = app.add_flag("--undo", options.undo, "undo the last recorded rename");
+    auto* recover = app.add_flag("--recover", options.recover,
+                                 "finish a job that a crash cut short, and exit");
+    app.add_flag("--no-record", options.noRecord,
+                 "rename even when no record of the job can be kept (no recovery, no undo)");
+    auto* paths = app.add_option("PATH", options.paths, "files, and folders whose files to add")
+                      ->option_text("...");
+    undo->excludes(paths);
+    recover->excludes(paths);
+    recover->excludes(undo);
+    undo->excludes(find);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -273,18 +392,26 @@ int main(int argc, char** argv) {
         Say(e.what());
         return kBadInput;
     }
+    // From here on a signal stops the run where it is safe to stop.
+    const StopOnSignals signals;
+    if (options.recover) {
+        const bool placed = Recover();
+        if (stopRequested.load()) return StoppedStatus();
+        return placed ? kSuccess : kSomeFailed;
+    }
     if (!options.undo && options.paths.empty()) {
         Say("no PATH given (see --help)");
         return kBadInput;
     }
-    if (options.undo && !options.paths.empty()) {
-        Say("--undo takes no PATH (see --help)");
-        return kBadInput;
-    }
 
-    // Before anything else: a job that a crash cut short is finished or taken back.
-    const RecoveryReport recovery = RecoverInterruptedJobs();
-    if (recovery.jobs != 0) Say(RecoveryMessage(recovery));
+    // Before anything else: a job that a crash cut short is finished. A run
+    // that changes nothing only says that one waits.
+    if (!options.dryRun) {
+        Recover();
+        if (stopRequested.load()) return StoppedStatus();
+    } else if (InterruptedJobWaits()) {
+        Say("An interrupted job will be recovered at the next run without -n.");
+    }
 
     options.prototype = CleanedName(options.prototype);
     auto* session = new Session;

@@ -83,7 +83,7 @@ std::string JsonName(std::string_view name) {
 }
 
 std::string PlanTable(const std::vector<PlannedRow>& plan, std::size_t width) {
-    const PlannedRow heading{0, "Folder", "Old name", "New name", RowPlan::Renames};
+    const PlannedRow heading{"Folder", "Old name", "New name", RowPlan::Renames};
     std::vector<std::size_t> widths(kNameColumns, 0);
     std::size_t statusWidth = std::string_view("Status").size();
     std::size_t bytes = 0;

@@ -7,7 +7,15 @@
 #include <vector>
 
 #include "cli/terminal_text.h"
-#include "rename/rename_job.h"
+#include "rename/plan.h"
+
+// A row as the plan shows it.
+struct PlannedRow {
+    std::string_view folder;
+    std::string_view oldName;
+    std::string_view newName;
+    RowPlan status = RowPlan::Renames;
+};
 
 // A name for JSON: a string when the name is valid UTF-8 (control characters
 // as \\u escapes), otherwise {"hex": "<its bytes in hex>"}.

@@ -9,16 +9,16 @@ _quorvel_cli() {
         [ "$word" = -- ] && { _quorvel_cli_paths "$cur"; return; }
     done
     case $prev in
-        -p | --prototype | -f | --filter)
-            # A prototype or a filter is typed, not chosen from the disk.
+        -p | --prototype | -f | --filter | --find | --replace)
+            # A prototype, a filter or a text is typed, not chosen from the disk.
             COMPREPLY=()
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "-h --help -V --version -p --prototype
-            -f --filter -r --recursive -n --dry-run -y --yes --overwrite --json --undo" \
-            -- "$cur")
+            -f --filter --find --replace --regex --match-case -r --recursive -n --dry-run
+            -y --yes --overwrite --no-record --json --undo --recover" -- "$cur")
         return
     fi
     _quorvel_cli_paths "$cur"

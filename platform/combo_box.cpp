@@ -138,6 +138,11 @@ int CComboBox::SetCurSel(int index) {
 
 int CComboBox::GetCurSel() const { return combo_->currentIndex(); }
 
+bool CComboBox::HasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == combo_ || focus == combo_->lineEdit());
+}
+
 void CComboBox::OnKillFocus(std::function<void()> handler) { killFocus_ = std::move(handler); }
 
 void CComboBox::OnSelChange(std::function<void()> handler) {

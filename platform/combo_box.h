@@ -40,6 +40,8 @@ public:
     void OnKillFocus(std::function<void()> handler);
     // The user picked an entry of the list; the field already shows it.
     void OnSelChange(std::function<void()> handler);
+    // Whether the field (or the combo box itself) has the keyboard focus.
+    bool HasFocus() const;
 
     QComboBox* Widget() const { return combo_; }
 

@@ -57,6 +57,7 @@ int MessageBox(QWidget* parent, const std::string& text, const std::string& capt
                     QMessageBox::NoButton, parent);
     if (request.Buttons() == MB_YESNO) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(request.NoIsDefault() ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

@@ -14,6 +14,8 @@ inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+// The second button (No) is the default one.
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 
 // Answers.
 inline constexpr int IDOK = 1;
@@ -28,6 +30,7 @@ struct MessageBoxRequest {
 
     unsigned Buttons() const { return type & 0xF; }
     unsigned Icon() const { return type & 0xF0; }
+    bool NoIsDefault() const { return (type & MB_DEFBUTTON2) != 0; }
 };
 
 // Returns the answer for a box instead of showing it; kShowMessageBox shows

@@ -7,15 +7,52 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+
+#include "platform/ascii.h"
+#include "platform/file_ops.h"
 
 namespace {
 
 constexpr std::string_view kRecordEnd = ".record";
 constexpr std::string_view kPartialEnd = ".record.partial";
+constexpr std::string_view kRenamePrefix = "job-";
+constexpr std::string_view kUndoPrefix = "undo-";
+// A longer line is not one this program writes: a name of 4095 bytes
+// escaped, a folder path of 4095.
+constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr std::size_t kLongestName = 4095;
+
+// FNV-1a, 64 bits: the record's own check against damage.
+class Check {
+public:
+    void Add(std::string_view bytes) {
+        for (const char c : bytes) {
+            value_ ^= static_cast<unsigned char>(c);
+            value_ *= 0x100000001B3u;
+        }
+    }
+    std::uint64_t Value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xCBF29CE484222325u;
+};
+
+std::uint32_t LineCheck(std::string_view line) {
+    Check check;
+    check.Add(line);
+    return static_cast<std::uint32_t>(check.Value() ^ (check.Value() >> 32));
+}
+
+void AppendHex(std::string& out, std::uint64_t value, int digits) {
+    static const char* hex = "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 15];
+}
 
 void AppendEscaped(std::string& out, std::string_view text) {
     if (text.empty()) {
@@ -23,37 +60,27 @@ void AppendEscaped(std::string& out, std::string_view text) {
         return;
     }
     const auto plain = [](unsigned char c) { return c > 0x20 && c < 0x7F && c != '%'; };
-    if (std::all_of(text.begin(), text.end(), plain)) {
-        out += text;
-        return;
-    }
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : text) {
+    for (const unsigned char c : text) {
         if (plain(c)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHex(out, c, 2);
         }
     }
-}
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    AppendEscaped(out, text);
-    return out;
 }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-bool Unescaped(const std::string& field, std::string& text) {
+bool Unescaped(std::string_view field, std::string& text) {
     text.clear();
     if (field == "%-") return true;
+    if (field.empty()) return false;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '%') {
             text += field[i];
@@ -69,25 +96,28 @@ bool Unescaped(const std::string& field, std::string& text) {
     return !text.empty();
 }
 
-bool Number(const std::string& field, std::uint64_t& value) {
-    if (field.empty() || field.size() > 20) return false;
+template <class Number>
+bool ReadNumber(std::string_view field, Number& value) {
+    if (field.empty() || field.front() == '+') return false;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
+bool ReadHex(std::string_view field, std::uint64_t& value, std::size_t digits) {
+    if (field.size() != digits) return false;
     value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    for (const char c : field) {
+        const int v = HexValue(c);
+        if (v < 0 || (c >= 'A' && c <= 'F')) return false;
+        value = value * 16 + static_cast<std::uint64_t>(v);
     }
     return true;
 }
 
-std::vector<std::string> Fields(std::string_view line) {
-    std::vector<std::string> fields;
-    for (std::size_t start = 0; start < line.size();) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string_view::npos) end = line.size();
-        if (end > start) fields.emplace_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 void AppendNumber(std::string& out, std::uint64_t value) {
@@ -96,190 +126,630 @@ void AppendNumber(std::string& out, std::uint64_t value) {
     out.append(digits, end);
 }
 
-void AppendIdentity(std::string& out, const FileIdentity& id) {
-    AppendNumber(out, static_cast<std::uint64_t>(id.device));
-    out += ' ';
-    AppendNumber(out, static_cast<std::uint64_t>(id.inode));
+// One path component: never a way out of its folder.
+bool IsComponent(std::string_view name) {
+    return !name.empty() && name.size() <= kLongestName && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-bool ReadIdentity(const std::string& device, const std::string& inode, FileIdentity& id) {
-    std::uint64_t d = 0;
-    std::uint64_t i = 0;
-    if (!Number(device, d) || !Number(inode, i)) return false;
-    id = {static_cast<dev_t>(d), static_cast<ino_t>(i)};
+// An absolute folder path ending with "/", without "." or ".." components.
+bool IsFolderPath(std::string_view path) {
+    if (path.size() < 1 || path.size() > kLongestName || path.front() != '/' ||
+        path.back() != '/' || path.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t start = 1; start < path.size();) {
+        const std::size_t end = path.find('/', start);
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
     return true;
 }
 
-const char* OutcomeWord(RecordedRow::Outcome outcome) {
-    return outcome == RecordedRow::Outcome::Renamed ? "renamed" : "failed";
+bool IsFileSystemId(std::string_view id) {
+    if (!(id.starts_with("uuid:") || id.starts_with("fsid:") || id.starts_with("dev:")) ||
+        id.size() > 200)
+        return false;
+    return std::all_of(id.begin(), id.end(),
+                       [](char c) { return c > 0x20 && c < 0x7F && c != '%'; });
 }
 
-// Reads one line of a record into `data`; false ends the reading.
-bool ReadLine(const std::vector<std::string>& f, JobRecordData& data) {
-    if (f.empty()) return false;
-    const std::string& word = f[0];
-    std::uint64_t index = 0;
-    if (!data.planWhole) {
-        if (word == "row" && f.size() == 7) {
-            RecordedRow row;
-            if (!Unescaped(f[1], row.folder) || !Unescaped(f[2], row.oldName) ||
-                !Unescaped(f[3], row.temporaryName) || !Unescaped(f[4], row.newName) ||
-                !ReadIdentity(f[5], f[6], row.identity))
-                return false;
-            data.rows.push_back(std::move(row));
-            return true;
+char StepLetter(const PlanRow& row) {
+    const char letter = row.step == RowStep::StartsUnit    ? 'm'
+                        : row.step == RowStep::StartsCycle ? 'c'
+                                                           : 'j';
+    return row.makeWritable ? AsciiUpper(letter) : letter;
+}
+
+// Writes a plan's text to `sink` in pieces of about `piece` bytes.
+class PlanWriter {
+public:
+    PlanWriter(const std::function<void(std::string_view)>& sink, std::size_t piece)
+        : sink_(sink), piece_(piece) {}
+
+    void Write(const Plan& plan) {
+        text_ = "quorvel-job 2 " + plan.kind + "\n";
+        if (!plan.undoes.empty()) {
+            text_ += "undoes ";
+            AppendEscaped(text_, plan.undoes);
+            text_ += '\n';
         }
-        if (word == "target" && f.size() == 5) {
-            RecordedTarget target;
-            if (!Number(f[1], index) || index >= data.rows.size() ||
-                !Unescaped(f[2], target.asideName) || !ReadIdentity(f[3], f[4], target.identity))
-                return false;
-            target.row = index;
-            data.targets.push_back(std::move(target));
-            return true;
+        for (const PlanFolder& folder : plan.folders) Folder(folder);
+        for (const std::uint32_t index : plan.order) Row(plan, index, StepLetter(plan.rows[index]));
+        for (std::uint32_t index = 0; index < plan.rows.size(); ++index) {
+            const RowPlan status = plan.rows[index].status;
+            if (RowPlanMoves(status)) continue;
+            std::string kind = status == RowPlan::KeepsName ? "k" : "f";
+            if (status != RowPlan::KeepsName) AppendNumber(kind, std::uint64_t(status));
+            Row(plan, index, kind);
         }
-        std::uint64_t rows = 0;
-        std::uint64_t targets = 0;
-        if (word == "plan" && f.size() == 3 && Number(f[1], rows) && Number(f[2], targets) &&
-            rows == data.rows.size() && targets == data.targets.size()) {
-            data.planWhole = true;
-            return true;
+        Put();
+        text_ = "plan ";
+        AppendNumber(text_, std::uint64_t(plan.rows.size()));
+        text_ += ' ';
+        AppendNumber(text_, std::uint64_t(plan.targets.size()));
+        text_ += ' ';
+        AppendHex(text_, check_.Value(), 16);
+        text_ += '\n';
+        sink_(text_);
+    }
+
+private:
+    void Put() {
+        check_.Add(text_);
+        sink_(text_);
+        text_.clear();
+    }
+
+    void Folder(const PlanFolder& folder) {
+        text_ += "folder ";
+        AppendEscaped(text_, folder.path);
+        if (folder.usable) {
+            text_ += ' ';
+            AppendEscaped(text_, folder.place.fileSystem);
+            text_ += ' ';
+            AppendEscaped(text_, folder.place.pathInFileSystem);
+            text_ += folder.place.stableInodes ? " 1 " : " 0 ";
+            AppendNumber(text_, folder.device);
+            text_ += ' ';
+            AppendNumber(text_, folder.inode);
         }
+        text_ += '\n';
+    }
+
+    template <class Kind>
+    void Row(const Plan& plan, std::uint32_t index, const Kind& kind) {
+        const PlanRow& row = plan.rows[index];
+        if (static_cast<std::int64_t>(row.folder) != folder_) {
+            folder_ = row.folder;
+            text_ += "in ";
+            AppendNumber(text_, std::uint64_t(row.folder));
+            text_ += '\n';
+        }
+        text_ += kind;
+        const std::int64_t delta = static_cast<std::int64_t>(index) - previous_;
+        previous_ = index;
+        if (delta != 1) {
+            if (delta > 0) text_ += '+';
+            AppendNumber(text_, delta);
+        }
+        text_ += ' ';
+        AppendEscaped(text_, row.oldName);
+        if (row.status != RowPlan::KeepsName) {
+            text_ += ' ';
+            AppendEscaped(text_, row.newName);
+        }
+        text_ += ' ';
+        AppendNumber(text_, row.inode);
+        if (RowPlanMoves(row.status)) {
+            text_ += ' ';
+            text_ += row.temporaryName.view();
+        }
+        text_ += '\n';
+        if (RowPlanMoves(row.status) && row.target >= 0) {
+            const PlanTarget& target = plan.targets[static_cast<std::size_t>(row.target)];
+            text_ += "target ";
+            AppendEscaped(text_, target.name);
+            text_ += ' ';
+            AppendNumber(text_, target.inode);
+            text_ += ' ';
+            AppendNumber(text_, target.changeTime);
+            text_ += ' ';
+            text_ += target.asideName.view();
+            text_ += '\n';
+        }
+        if (text_.size() >= piece_) Put();
+    }
+
+    const std::function<void(std::string_view)>& sink_;
+    std::size_t piece_;
+    std::string text_;
+    Check check_;
+    std::int64_t folder_ = -1;
+    std::int64_t previous_ = -1;
+};
+
+// Reads a record line by line, trusting nothing.
+class RecordReader {
+public:
+    explicit RecordReader(RecordedJob& job) : job_(job) { job_ = RecordedJob(); }
+
+    // False once the record is found damaged; `Damage()` says why.
+    bool Line(std::string_view line);
+    // Called at the end: `tornTail` is a last line without its line feed.
+    bool End(bool tornTail);
+    const std::string& Damage() const { return damage_; }
+
+private:
+    struct ReadRow {
+        std::uint32_t listRow;
+        PlanRow row;
+    };
+
+    bool Fail(std::string why) {
+        damage_ = std::move(why);
         return false;
     }
-    if (word == "temporary" && f.size() == 3 && Number(f[1], index) && index < data.rows.size())
-        return Unescaped(f[2], data.rows[index].temporaryName);
-    if (word == "aside" && f.size() == 3 && Number(f[1], index) && index < data.targets.size())
-        return Unescaped(f[2], data.targets[index].asideName);
-    if (word == "outcome" && f.size() == 3 && Number(f[1], index) && index < data.rows.size()) {
-        if (f[2] != "renamed" && f[2] != "failed") return false;
-        data.rows[index].outcome =
-            f[2] == "renamed" ? RecordedRow::Outcome::Renamed : RecordedRow::Outcome::Failed;
+    bool Header(std::string_view line);
+    bool PlanLine(const std::array<std::string_view, 8>& f, std::size_t n, std::string_view line);
+    bool FolderLine(const std::array<std::string_view, 8>& f, std::size_t n);
+    bool RowLine(const std::array<std::string_view, 8>& f, std::size_t n);
+    bool TargetLine(const std::array<std::string_view, 8>& f, std::size_t n);
+    bool AppendedLine(const std::array<std::string_view, 8>& f, std::size_t n,
+                      std::string_view line);
+    bool Finish();
+    bool Consistent();
+    bool Name(std::string_view field, bool strict, const char*& name);
+
+    RecordedJob& job_;
+    std::string damage_;
+    Check check_;
+    bool header_ = false;
+    bool planWhole_ = false;
+    bool othersStarted_ = false;  // rows that do not move have begun
+    std::int64_t folder_ = -1;
+    std::int64_t previous_ = -1;
+    std::vector<ReadRow> read_;
+    std::string scratch_;
+};
+
+std::size_t Split(std::string_view line, std::array<std::string_view, 8>& fields) {
+    std::size_t n = 0;
+    for (std::size_t start = 0; start <= line.size();) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) end = line.size();
+        if (n == fields.size()) return n + 1;
+        fields[n++] = line.substr(start, end - start);
+        start = end + 1;
+    }
+    return n;
+}
+
+bool RecordReader::Name(std::string_view field, bool strict, const char*& name) {
+    if (!Unescaped(field, scratch_) || scratch_.size() > kLongestName) return false;
+    if (strict && !IsComponent(scratch_)) return false;
+    name = job_.plan.Keep(scratch_);
+    return true;
+}
+
+bool RecordReader::Line(std::string_view line) {
+    if (!header_) return Header(line);
+    std::array<std::string_view, 8> f;
+    const std::size_t n = Split(line, f);
+    if (n > f.size()) return Fail("a line has too many fields");
+    if (planWhole_) return AppendedLine(f, n, line);
+    if (f[0] == "plan") return PlanLine(f, n, line);
+    check_.Add(line);
+    check_.Add("\n");
+    if (f[0] == "folder") return FolderLine(f, n);
+    if (f[0] == "target") return TargetLine(f, n);
+    if (f[0] == "undoes" && n == 2 && job_.plan.undoes.empty() && job_.plan.kind == "undo") {
+        std::string name;
+        if (!Unescaped(f[1], name) || !IsComponent(name) || !name.starts_with(kRenamePrefix) ||
+            !name.ends_with(kRecordEnd))
+            return Fail("the job it undoes is not named as a record");
+        job_.plan.undoes = name;
         return true;
     }
-    if (word == "finished" && f.size() == 1) return data.finished = true;
-    if (word == "undone" && f.size() == 1) return data.undone = true;
-    return false;
-}
-
-int MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (f[0] == "in" && n == 2) {
+        std::uint32_t index = 0;
+        if (!ReadNumber(f[1], index) || index >= job_.plan.folders.size())
+            return Fail("a row is in a folder the record does not have");
+        folder_ = index;
+        return true;
     }
-    return 0;
+    return RowLine(f, n);
 }
 
-std::vector<std::string> NamesEndingWith(std::string_view end) {
-    std::vector<std::string> paths;
-    const std::string folder = JobRecordFolder();
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return paths;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.starts_with("job-") && name.ends_with(end))
-            paths.push_back(folder + entry->d_name);
+bool RecordReader::Header(std::string_view line) {
+    header_ = true;
+    check_.Add(line);
+    check_.Add("\n");
+    if (line == "quorvel-job 2 rename") return true;
+    if (line == "quorvel-job 2 undo") {
+        job_.plan.kind = "undo";
+        return true;
     }
-    closedir(dir);
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    return Fail("it does not begin as a job record");
 }
 
-}  // namespace
-
-bool EndsFinished(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_size < 16) return false;
-    char tail[16];
-    if (pread(fd, tail, sizeof tail, info.st_size - 16) != 16) return false;
-    const std::string_view end(tail, sizeof tail);
-    return end.ends_with("\nfinished\n") || end.ends_with("\nundone\n");
+bool RecordReader::FolderLine(const std::array<std::string_view, 8>& f, std::size_t n) {
+    if (!read_.empty() || (n != 2 && n != 7)) return Fail("a folder line is malformed");
+    PlanFolder folder;
+    if (!Unescaped(f[1], folder.path) || !IsFolderPath(folder.path))
+        return Fail("a folder is not an absolute path");
+    if (n == 7) {
+        folder.usable = true;
+        if (!Unescaped(f[2], folder.place.fileSystem) ||
+            !IsFileSystemId(folder.place.fileSystem) ||
+            !Unescaped(f[3], folder.place.pathInFileSystem) ||
+            !IsFolderPath(folder.place.pathInFileSystem) || (f[4] != "0" && f[4] != "1") ||
+            !ReadNumber(f[5], folder.device) || !ReadNumber(f[6], folder.inode))
+            return Fail("a folder's file system is malformed");
+        folder.place.stableInodes = f[4] == "1";
+    }
+    job_.plan.folders.push_back(std::move(folder));
+    return true;
 }
 
-namespace {
+bool RecordReader::RowLine(const std::array<std::string_view, 8>& f, std::size_t n) {
+    if (folder_ < 0) return Fail("a row comes before its folder");
+    std::string_view kind = f[0];
+    ReadRow read{0, {}};
+    PlanRow& row = read.row;
+    row.folder = static_cast<std::uint32_t>(folder_);
+    if (kind.empty()) return Fail("an empty line");
+    const char letter = kind.front();
+    kind.remove_prefix(1);
+    const bool moves = std::string_view("mcjMCJ").find(letter) != std::string_view::npos;
+    std::size_t fields = 0;
+    if (moves) {
+        if (othersStarted_) return Fail("a row that moves comes after one that does not");
+        row.status = RowPlan::Renames;
+        row.step = AsciiLower(letter) == 'm'   ? RowStep::StartsUnit
+                   : AsciiLower(letter) == 'c' ? RowStep::StartsCycle
+                                               : RowStep::Continues;
+        row.makeWritable = letter != AsciiLower(letter);
+        fields = 5;
+    } else if (letter == 'k') {
+        row.status = RowPlan::KeepsName;
+        fields = 3;
+    } else if (letter == 'f') {
+        fields = 4;
+        std::size_t digits = 0;
+        while (digits < kind.size() && kind[digits] >= '0' && kind[digits] <= '9') ++digits;
+        int status = 0;
+        if (!ReadNumber(kind.substr(0, digits), status) || status >= kRowPlanCount ||
+            !RowPlanFails(static_cast<RowPlan>(status)))
+            return Fail("a failing row's status is unknown");
+        row.status = static_cast<RowPlan>(status);
+        kind.remove_prefix(digits);
+    } else {
+        return Fail("a line of an unknown kind");
+    }
+    if (!moves) othersStarted_ = true;
+    if (n != fields) return Fail("a row has the wrong number of fields");
+    std::int64_t delta = 1;
+    if (!kind.empty()) {
+        if (kind.front() == '+') kind.remove_prefix(1);
+        if (!ReadNumber(kind, delta) || delta == 1) return Fail("a row's place is malformed");
+    }
+    const std::int64_t listRow = previous_ + delta;
+    if (listRow < 0 || listRow >= INT32_MAX) return Fail("a row's place is out of range");
+    previous_ = listRow;
+    read.listRow = static_cast<std::uint32_t>(listRow);
+    const bool strict = !RowPlanFails(row.status);
+    if (!Name(f[1], strict, row.oldName)) return Fail("a row's old name is not one file name");
+    if (row.status == RowPlan::KeepsName) {
+        row.newName = row.oldName;
+    } else if (!Name(f[2], strict, row.newName)) {
+        return Fail("a row's new name is not one file name");
+    }
+    if (!ReadNumber(f[row.status == RowPlan::KeepsName ? 2 : 3], row.inode))
+        return Fail("a row's file number is malformed");
+    if (moves && !row.temporaryName.Set(f[4]))
+        return Fail("a row's temporary name is malformed");
+    read_.push_back(read);
+    return true;
+}
 
-// A name that sorts after every earlier record's.
-std::string NewRecordName() {
+bool RecordReader::TargetLine(const std::array<std::string_view, 8>& f, std::size_t n) {
+    if (n != 5 || read_.empty() || !RowPlanMoves(read_.back().row.status) ||
+        read_.back().row.target >= 0)
+        return Fail("a target does not follow a row that moves");
+    PlanTarget target;
+    if (!Name(f[1], true, target.name) || !ReadNumber(f[2], target.inode) ||
+        !ReadNumber(f[3], target.changeTime) || !target.asideName.Set(f[4]))
+        return Fail("a target is malformed");
+    read_.back().row.target = static_cast<std::int32_t>(job_.plan.targets.size());
+    read_.back().row.status = RowPlan::DestroysExisting;
+    job_.plan.targets.push_back(target);
+    return true;
+}
+
+bool RecordReader::PlanLine(const std::array<std::string_view, 8>& f, std::size_t n,
+                            std::string_view) {
+    std::uint64_t rows = 0;
+    std::uint64_t targets = 0;
+    std::uint64_t check = 0;
+    if (n != 4 || !ReadNumber(f[1], rows) || !ReadNumber(f[2], targets) ||
+        !ReadHex(f[3], check, 16))
+        return Fail("the plan's last line is malformed");
+    if (rows != read_.size() || targets != job_.plan.targets.size())
+        return Fail("the plan does not have the rows it counts");
+    if (check != check_.Value()) return Fail("the plan's check does not match its text");
+    planWhole_ = true;
+    return Finish() && Consistent();
+}
+
+// Puts the rows in list order and the moves in their order.
+bool RecordReader::Finish() {
+    Plan& plan = job_.plan;
+    plan.rows.assign(read_.size(), PlanRow());
+    std::vector<bool> seen(read_.size(), false);
+    for (const ReadRow& read : read_) {
+        if (read.listRow >= read_.size() || seen[read.listRow])
+            return Fail("two rows have one place, or a place is missing");
+        seen[read.listRow] = true;
+        plan.rows[read.listRow] = read.row;
+        if (RowPlanMoves(read.row.status)) plan.order.push_back(read.listRow);
+    }
+    read_ = {};
+    job_.failed.assign(plan.rows.size(), false);
+    return true;
+}
+
+// What the planner guarantees, checked again: each name in a folder taken by
+// one row, each file moved by one row, temporary names apart from all of
+// them, cycles of two rows or more.
+bool RecordReader::Consistent() {
+    const Plan& plan = job_.plan;
+    std::vector<std::uint64_t> names;
+    std::vector<std::uint64_t> temporaries;
+    std::vector<std::uint64_t> files;
+    const auto key = [](std::uint32_t folder, std::string_view name, char role) {
+        Check check;
+        check.Add(std::string_view(reinterpret_cast<const char*>(&folder), sizeof folder));
+        check.Add(std::string_view(&role, 1));
+        check.Add(name);
+        return check.Value();
+    };
+    for (std::size_t k = 0; k < plan.order.size(); ++k) {
+        const PlanRow& row = plan.rows[plan.order[k]];
+        if (k == 0 && row.step == RowStep::Continues) return Fail("the moves begin mid-unit");
+        if (row.step == RowStep::StartsCycle &&
+            (k + 1 == plan.order.size() || plan.rows[plan.order[k + 1]].step != RowStep::Continues))
+            return Fail("a cycle of one row");
+        if (!plan.folders[row.folder].usable) return Fail("a row moves in an unknown folder");
+        if (std::string_view(row.oldName) == row.newName) return Fail("a row moves to its own name");
+        names.push_back(key(row.folder, row.oldName, 'o'));
+        names.push_back(key(row.folder, row.newName, 'n'));
+        temporaries.push_back(key(row.folder, row.temporaryName.view(), 't'));
+        files.push_back(key(row.folder, std::to_string(row.inode), 'i'));
+        if (row.target < 0) continue;
+        const PlanTarget& target = plan.targets[static_cast<std::size_t>(row.target)];
+        if (AsciiLowercased(target.name) != AsciiLowercased(row.newName))
+            return Fail("a target is not at its row's new name");
+        temporaries.push_back(key(row.folder, target.asideName.view(), 't'));
+        files.push_back(key(row.folder, std::to_string(target.inode), 'i'));
+    }
+    for (const PlanRow& row : plan.rows) {
+        if (row.status != RowPlan::KeepsName) continue;
+        names.push_back(key(row.folder, row.oldName, 'o'));
+        names.push_back(key(row.folder, row.newName, 'n'));
+    }
+    for (std::vector<std::uint64_t>* list : {&names, &temporaries, &files}) {
+        std::sort(list->begin(), list->end());
+        if (std::adjacent_find(list->begin(), list->end()) != list->end())
+            return Fail("two rows claim one name or one file");
+    }
+    // A temporary name is nobody's old or new name.
+    for (const std::uint32_t index : plan.order) {
+        const PlanRow& row = plan.rows[index];
+        for (const char role : {'o', 'n'}) {
+            if (std::binary_search(names.begin(), names.end(),
+                                   key(row.folder, row.temporaryName.view(), role)))
+                return Fail("a temporary name is a name of the plan");
+        }
+    }
+    return true;
+}
+
+bool RecordReader::AppendedLine(const std::array<std::string_view, 8>& f, std::size_t n,
+                                std::string_view line) {
+    std::uint64_t check = 0;
+    const std::size_t space = line.rfind(' ');
+    if (n < 2 || space == std::string_view::npos || !ReadHex(f[n - 1], check, 8) ||
+        check != LineCheck(line.substr(0, space)))
+        return Fail("an added line's check does not match");
+    const std::string_view word = f[0];
+    std::uint32_t row = 0;
+    const bool hasRow = n >= 3 && ReadNumber(f[1], row) && row < job_.plan.rows.size();
+    if (word == "finished" && n == 2) return job_.finished = true;
+    if (word == "undone" && n == 2) return job_.undone = true;
+    if (word == "failed" && n == 3 && hasRow && RowPlanMoves(job_.plan.rows[row].status)) {
+        job_.failed[row] = true;
+        return true;
+    }
+    if (word == "temporary" && n == 4 && hasRow && RowPlanMoves(job_.plan.rows[row].status) &&
+        job_.plan.rows[row].temporaryName.Set(f[2]))
+        return true;
+    if (word == "aside" && n == 4 && hasRow && job_.plan.rows[row].target >= 0 &&
+        job_.plan.targets[static_cast<std::size_t>(job_.plan.rows[row].target)].asideName.Set(
+            f[2]))
+        return true;
+    if (word == "placed" && n == 4 && hasRow && RowPlanMoves(job_.plan.rows[row].status)) {
+        std::string name;
+        if (!Unescaped(f[2], name) || !IsComponent(name)) return Fail("a placed name is malformed");
+        job_.placed.push_back({row, name});
+        return true;
+    }
+    return Fail("an added line is malformed");
+}
+
+bool RecordReader::End(bool tornTail) {
+    if (!damage_.empty()) return false;
+    // A torn last line after the plan was never flushed whole: what it
+    // announced never happened.
+    if (!planWhole_) return Fail(tornTail || header_ ? "the plan is not whole" : "it is empty");
+    return true;
+}
+
+std::string RecordName(std::string_view prefix) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
                              static_cast<std::uint64_t>(now.tv_nsec);
     std::string stamp = std::to_string(nanoseconds);
     stamp.insert(0, 20 - std::min<std::size_t>(20, stamp.size()), '0');
-    return "job-" + stamp + "-" + std::to_string(getpid()) + std::string(kRecordEnd);
+    return std::string(prefix) + stamp + "-" + std::to_string(getpid()) + std::string(kRecordEnd);
 }
 
-// The header and the plan: rows, targets and the mark that it is whole.
-std::string PlanText(const JobRecordData& plan) {
-    JobPlanWriter writer(plan.kind, plan.rows.size());
-    for (const RecordedRow& row : plan.rows)
-        writer.Row(row.folder, row.oldName, row.temporaryName, row.newName, row.identity);
-    for (const RecordedTarget& target : plan.targets)
-        writer.Target(target.row, target.asideName, target.identity);
-    return writer.TakeText();
+// The time part of a record's name, by which records of both kinds sort.
+std::string_view Stamp(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t dash = name.find('-');
+    return dash == std::string_view::npos ? name : name.substr(dash + 1);
+}
+
+// Creates the folders of `path` that are missing; each new one's parent is
+// flushed, so that the record's folder is there after a power cut.
+int MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) == 0) {
+            if (const int error = SyncFolder(folder.substr(0, folder.rfind('/') + 1)))
+                return error;
+        } else if (errno != EEXIST) {
+            return errno;
+        } else {
+            struct stat info {};
+            if (stat(folder.c_str(), &info) != 0) return errno;
+            if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix,
+                                 std::string_view end) {
+    std::vector<std::string> paths;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return paths;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.starts_with(prefix) && name.ends_with(end)) paths.push_back(folder + entry->d_name);
+    }
+    closedir(dir);
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& a, const std::string& b) { return Stamp(a) < Stamp(b); });
+    return paths;
+}
+
+int AppendToRecord(int fd, const std::string& path, std::string_view lines) {
+    if (const int error = WriteAll(fd, path, lines)) return error;
+    return SyncFile(fd, path);
+}
+
+std::string CheckedLine(std::string line) {
+    const std::uint32_t check = LineCheck(line);
+    line += ' ';
+    AppendHex(line, check, 8);
+    line += '\n';
+    return line;
+}
+
+void DropOldest(std::string_view prefix) {
+    const std::vector<std::string> records = NamesIn(JobRecordFolder(), prefix, kRecordEnd);
+    for (std::size_t i = 0; i + kKeptJobRecords < records.size(); ++i) {
+        int fd = -1;
+        if (LockJobRecord(records[i], fd) != 0) continue;
+        // An unfinished record waits for its recovery.
+        if (EndsFinished(fd)) unlink(records[i].c_str());
+        close(fd);
+    }
 }
 
 }  // namespace
 
-JobPlanWriter::JobPlanWriter(const std::string& kind, std::size_t rows) {
-    text_ = "quorvel-job 1 " + kind + "\n";
-    text_.reserve(text_.size() + rows * 100);
+int RecordedJob::Renamed() const {
+    int renamed = 0;
+    for (const std::uint32_t index : plan.order) renamed += !failed[index];
+    return renamed;
 }
 
-void JobPlanWriter::Row(const std::string& folder, std::string_view oldName,
-                        std::string_view temporaryName, std::string_view newName,
-                        const FileIdentity& identity) {
-    // Rows of one folder follow each other: its escaped form is made once.
-    if (folder != folder_) {
-        folder_ = folder;
-        escapedFolder_ = Escaped(folder);
+bool RecordedJob::WasRenamed(std::uint32_t row) const {
+    return RowPlanMoves(plan.rows[row].status) && !failed[row];
+}
+
+std::string_view RecordedJob::NameNow(std::uint32_t row) const {
+    for (const Placed& other : placed) {
+        if (other.row == row) return other.name;
     }
-    text_ += "row ";
-    text_ += escapedFolder_;
-    for (const std::string_view field : {oldName, temporaryName, newName}) {
-        text_ += ' ';
-        AppendEscaped(text_, field);
+    return plan.rows[row].newName;
+}
+
+std::string RecordText(const Plan& plan) {
+    std::string text;
+    const std::function<void(std::string_view)> sink = [&](std::string_view piece) {
+        text += piece;
+    };
+    PlanWriter(sink, SIZE_MAX).Write(plan);
+    return text;
+}
+
+bool ParseJobRecord(std::string_view text, RecordedJob& job, std::string* damage) {
+    RecordReader reader(job);
+    bool ok = true;
+    std::size_t start = 0;
+    for (std::size_t end; ok && (end = text.find('\n', start)) != std::string_view::npos;
+         start = end + 1)
+        ok = reader.Line(text.substr(start, end - start));
+    ok = ok && reader.End(start < text.size());
+    if (!ok && damage != nullptr) *damage = reader.Damage();
+    return ok;
+}
+
+int ReadJobRecord(const std::string& path, RecordedJob& job, std::string* damage) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return EINVAL;
     }
-    text_ += ' ';
-    AppendIdentity(text_, identity);
-    text_ += '\n';
-    ++rows_;
-}
-
-void JobPlanWriter::Target(std::size_t row, std::string_view asideName,
-                           const FileIdentity& identity) {
-    text_ += "target ";
-    AppendNumber(text_, row);
-    text_ += ' ';
-    AppendEscaped(text_, asideName);
-    text_ += ' ';
-    AppendIdentity(text_, identity);
-    text_ += '\n';
-    ++targets_;
-}
-
-std::string JobPlanWriter::TakeText() {
-    text_ += "plan ";
-    AppendNumber(text_, rows_);
-    text_ += ' ';
-    AppendNumber(text_, targets_);
-    text_ += '\n';
-    return std::move(text_);
-}
-
-int RewriteJobRecord(const std::string& path, const JobRecordData& data) {
-    std::vector<RecordedRow::Outcome> outcomes;
-    for (const RecordedRow& row : data.rows) outcomes.push_back(row.outcome);
-    std::string text = PlanText(data) + FinishedLines(outcomes);
-    if (data.undone) text += "undone\n";
-    if (const int error = ReplaceFile(path, text)) return error;
-    return SyncFolder(path.substr(0, path.rfind('/') + 1));
-}
-
-int JobRecordData::Renamed() const {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const RecordedRow& row) {
-        return row.outcome == RecordedRow::Outcome::Renamed;
-    }));
+    RecordReader reader(job);
+    std::string pending;
+    std::vector<char> buffer(256 * 1024);
+    bool ok = true;
+    int error = 0;
+    while (ok) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+        for (std::size_t end; ok && (end = chunk.find('\n')) != std::string_view::npos;) {
+            if (pending.empty()) {
+                ok = reader.Line(chunk.substr(0, end));
+            } else {
+                pending.append(chunk.substr(0, end));
+                ok = reader.Line(pending);
+                pending.clear();
+            }
+            chunk.remove_prefix(end + 1);
+        }
+        pending.append(chunk);
+        if (ok && pending.size() > kLongestLine) ok = false;
+    }
+    close(fd);
+    if (error != 0) return error;
+    if (ok) ok = reader.End(!pending.empty());
+    if (ok) return 0;
+    if (damage != nullptr)
+        *damage = reader.Damage().empty() ? "a line is too long" : reader.Damage();
+    return EBADMSG;
 }
 
 std::string JobRecordFolder() {
@@ -295,79 +765,109 @@ std::string JobRecordFolder() {
     return base + "quorvel/";
 }
 
-std::vector<std::string> ListJobRecords() { return NamesEndingWith(kRecordEnd); }
-
-bool ParseJobRecord(const std::string& text, JobRecordData& data) {
-    data = {};
-    std::size_t start = 0;
-    std::size_t end = text.find('\n');
-    if (end == std::string::npos) return false;
-    const std::vector<std::string> header = Fields(text.substr(0, end));
-    if (header.size() != 3 || header[0] != "quorvel-job" || header[1] != "1") return false;
-    data.kind = header[2];
-    const std::string_view all(text);
-    for (start = end + 1; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        if (!ReadLine(Fields(all.substr(start, end - start)), data)) break;
-    }
-    return true;
+std::vector<std::string> ListJobRecords() {
+    return NamesIn(JobRecordFolder(), kRenamePrefix, kRecordEnd);
 }
 
-bool ReadJobRecord(const std::string& path, JobRecordData& data) {
-    std::string text;
-    return ReadWholeFile(path, UINT64_MAX, text) == 0 && ParseJobRecord(text, data);
+std::vector<std::string> ListAllJobRecords() {
+    std::vector<std::string> all = ListJobRecords();
+    for (std::string& undo : NamesIn(JobRecordFolder(), kUndoPrefix, kRecordEnd))
+        all.push_back(std::move(undo));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const std::string& a, const std::string& b) { return Stamp(a) < Stamp(b); });
+    return all;
 }
 
-JobRecord::~JobRecord() {
-    if (fd_ >= 0) close(fd_);
-}
+JobRecord::~JobRecord() { Close(); }
 
-int JobRecord::Begin(const JobRecordData& plan) { return Begin(PlanText(plan)); }
-
-int JobRecord::Begin(const std::string& planText) {
+int JobRecord::Begin(const Plan& plan) {
+    Close();
     const std::string folder = JobRecordFolder();
     if (const int error = MakeFolders(folder)) return error;
-    path_ = folder + NewRecordName();
+    path_ = folder + RecordName(plan.kind == "undo" ? kUndoPrefix : kRenamePrefix);
     const std::string partial = path_ + ".partial";
     fd_ = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0) return errno;
     flock(fd_, LOCK_EX);
 
-    int error = WriteAll(fd_, partial, planText);
+    int error = 0;
+    const std::function<void(std::string_view)> sink = [&](std::string_view piece) {
+        if (error == 0) error = WriteAll(fd_, partial, piece);
+    };
+    PlanWriter(sink, 1024 * 1024).Write(plan);
     if (error == 0) error = SyncFile(fd_, partial);
     // Only a whole, flushed plan takes a record's name.
+    if (error == 0) error = InjectedFault(FileOp::Move, path_);
     if (error == 0 && rename(partial.c_str(), path_.c_str()) != 0) error = errno;
     if (error == 0) error = SyncFolder(folder);
     if (error != 0) {
         unlink(partial.c_str());
-        close(fd_);
-        fd_ = -1;
+        Close();
     }
     return error;
 }
 
-int JobRecord::Append(const std::string& text) {
-    if (fd_ < 0) return EBADF;
-    return AppendToJobRecord(fd_, path_, text);
+void JobRecord::Adopt(const std::string& path, int fd) {
+    Close();
+    path_ = path;
+    fd_ = fd;
+    // A last line without its line feed was never flushed whole; lines
+    // appended now must not run on from it.
+    struct stat info {};
+    if (fstat(fd_, &info) != 0 || info.st_size == 0) return;
+    const off_t size = info.st_size;
+    std::string tail(static_cast<std::size_t>(std::min<off_t>(size, kLongestLine + 1)), '\0');
+    const off_t start = size - static_cast<off_t>(tail.size());
+    if (pread(fd_, tail.data(), tail.size(), start) != static_cast<ssize_t>(tail.size()) ||
+        tail.back() == '\n')
+        return;
+    const std::size_t lastLine = tail.rfind('\n');
+    if (lastLine != std::string::npos && ftruncate(fd_, start + static_cast<off_t>(lastLine) + 1) == 0)
+        SyncFile(fd_, path_);
 }
 
-int JobRecord::NoteTemporaryName(std::size_t row, std::string_view name) {
-    return Append("temporary " + std::to_string(row) + " " + Escaped(name) + "\n");
-}
-
-int JobRecord::NoteAsideName(std::size_t target, std::string_view name) {
-    return Append("aside " + std::to_string(target) + " " + Escaped(name) + "\n");
-}
-
-int JobRecord::Finish(const std::vector<RecordedRow::Outcome>& outcomes) {
-    const int error = Append(FinishedLines(outcomes));
+void JobRecord::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+}
+
+int JobRecord::AppendLine(std::string line) {
+    if (fd_ < 0) return EBADF;
+    return AppendToRecord(fd_, path_, CheckedLine(std::move(line)));
+}
+
+int JobRecord::NoteTemporaryName(std::uint32_t row, std::string_view name) {
+    return AppendLine("temporary " + std::to_string(row) + " " + std::string(name));
+}
+
+int JobRecord::NoteAsideName(std::uint32_t row, std::string_view name) {
+    return AppendLine("aside " + std::to_string(row) + " " + std::string(name));
+}
+
+int JobRecord::Finish(const Plan& plan, const JobOutcome& outcome) {
+    if (fd_ < 0) return EBADF;
+    std::string lines;
+    for (const std::uint32_t index : plan.order) {
+        if (outcome.rows[index].outcome != RowOutcome::Renamed)
+            lines += CheckedLine("failed " + std::to_string(index));
+    }
+    for (const JobOutcome::Elsewhere& elsewhere : outcome.elsewhere) {
+        if (elsewhere.temporary) continue;
+        std::string line = "placed " + std::to_string(elsewhere.row) + " ";
+        AppendEscaped(line, elsewhere.name);
+        lines += CheckedLine(std::move(line));
+    }
+    lines += CheckedLine("finished");
+    const int error = AppendToRecord(fd_, path_, lines);
+    Close();
     DropOldJobRecords();
     return error;
 }
 
+int JobRecord::MarkUndone() { return AppendLine("undone"); }
+
 int LockJobRecord(const std::string& path, int& fd) {
-    fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return errno;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -378,38 +878,32 @@ int LockJobRecord(const std::string& path, int& fd) {
     return 0;
 }
 
-int AppendToJobRecord(int fd, const std::string& path, const std::string& lines) {
-    if (const int error = WriteAll(fd, path, lines)) return error;
-    return SyncFile(fd, path);
+bool EndsFinished(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
+    char tail[32];
+    if (pread(fd, tail, sizeof tail, info.st_size - 32) != 32) return false;
+    const std::string_view end(tail, sizeof tail);
+    return end.ends_with(CheckedLine("finished")) || end.ends_with(CheckedLine("undone"));
 }
 
-std::string FinishedLines(const std::vector<RecordedRow::Outcome>& outcomes) {
-    std::string text;
-    text.reserve(outcomes.size() * 24 + 16);
-    for (std::size_t row = 0; row < outcomes.size(); ++row) {
-        text += "outcome ";
-        AppendNumber(text, row);
-        text += ' ';
-        text += OutcomeWord(outcomes[row]);
-        text += '\n';
-    }
-    return text + "finished\n";
+std::string SetDamagedRecordAside(const std::string& path) {
+    const std::string folder = JobRecordFolder() + "damaged/";
+    if (MakeFolders(folder) != 0) return path;
+    const std::string moved = folder + path.substr(path.rfind('/') + 1);
+    if (MoveNoReplace(path, moved) != 0) return path;
+    SyncFolder(JobRecordFolder());
+    return moved;
 }
 
 void DropOldJobRecords() {
-    for (const std::string& partial : NamesEndingWith(kPartialEnd)) {
+    for (const std::string& partial :
+         NamesIn(JobRecordFolder(), "", kPartialEnd)) {
         int fd = -1;
         if (LockJobRecord(partial, fd) != 0) continue;
         unlink(partial.c_str());  // its job died before a file moved
         close(fd);
     }
-    const std::vector<std::string> records = ListJobRecords();
-    if (records.size() <= kKeptJobRecords) return;
-    for (std::size_t i = 0; i + kKeptJobRecords < records.size(); ++i) {
-        int fd = -1;
-        if (LockJobRecord(records[i], fd) != 0) continue;
-        // An unfinished record waits for its recovery.
-        if (EndsFinished(fd)) unlink(records[i].c_str());
-        close(fd);
-    }
+    DropOldest(kRenamePrefix);
+    DropOldest(kUndoPrefix);
 }

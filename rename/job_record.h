@@ -1,91 +1,91 @@
-// The record of a rename job, kept so that a job cut short by a crash can be
-// finished or taken back, and a finished job undone, from any later process.
+// The record of a rename job: its plan written out, so that a job cut short
+// by a crash can be finished, and a finished job undone, from any later
+// process. Reading a record gives the plan back.
 //
 // Each job has a file of its own under $XDG_STATE_HOME/quorvel/ (by default
-// ~/.local/state/quorvel/), written whole and flushed before the first file
-// moves, locked (flock) while the job runs, and marked finished with each
-// row's outcome when it ends. The format is plain text, one entry a line,
-// fields separated by spaces; every byte of a name outside the printable
-// ASCII range, and "%" and the space, is written as "%XX", so any name
-// round-trips:
+// ~/.local/state/quorvel/): job-<time>-<pid>.record for a rename,
+// undo-<time>-<pid>.record for an undo. The plan is written whole and flushed
+// under a temporary name before the first file moves, then takes the
+// record's name; the record stays locked (flock) while its job runs; lines
+// appended later are flushed before what they announce happens.
 //
-//   quorvel-job 1 <kind>                        kind: rename or undo
-//   row <folder> <old> <temporary> <new> <device> <inode>
-//   target <row> <aside> <device> <inode>       an existing file at row's new name
-//   plan <rows> <targets>                       the plan above is whole
-//   temporary <row> <name>                      a temporary name drawn again
-//   aside <target> <name>                       an aside name drawn again
-//   outcome <row> renamed|failed
-//   finished
-//   undone
+// The format is plain text, one entry a line, fields separated by spaces;
+// every byte of a name outside the printable ASCII range, "%" and the space
+// are written as "%XX" (an empty name as "%-"), so any name round-trips:
 //
-// A record is read as far as it is whole: a line without its line feed, or
-// one that cannot be read, ends it.
+//   quorvel-job 2 <kind>                     kind: rename or undo
+//   undoes <record file name>                an undo: the job it takes back
+//   folder <path> <file system> <path in it> <stable inodes: 0|1> <device> <inode>
+//   folder <path>                            a folder that could not be opened
+//   in <folder>                              the rows below are in this folder
+//   <step>[<±n>] <old> <new> <inode> <temporary>   a row that moves
+//   target <name> <inode> <change time> <aside>    the existing file the row above destroys
+//   k[<±n>] <old> <inode>                    a row that keeps its name
+//   f<status>[<±n>] <old> <new> <inode>      a row that fails
+//   plan <rows> <targets> <check>            the plan above is whole
+//   temporary <row> <name> <check>           a temporary name drawn again
+//   aside <row> <name> <check>               an aside name drawn again
+//   failed <row> <check>                     a row that did not get its new name
+//   placed <row> <name> <check>              ... whose file has this other name
+//   finished <check>
+//   undone <check>
+//
+// Rows that move come first, in the order they move: step m starts a unit,
+// c starts a cycle, j continues the unit (M, C, J: the file is made writable
+// first). A row's place in the list is the previous row's plus one, or plus
+// the number after its step. Checks are FNV-1a hashes of what they follow
+// (16 hex digits for the plan, 8 for a line). A last line without its line
+// feed was never flushed, and is ignored.
+//
+// A record is untrusted: anything that does not read exactly so, a name that
+// is not one path component, a folder that is not absolute, a number out of
+// range, a plan that contradicts itself, and the record is damaged and never
+// acted on.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/file_ops.h"
+#include "rename/executor.h"
+#include "rename/plan.h"
 
-// How many records are kept; older ones are dropped.
+// How many records of each kind are kept; older finished ones are dropped.
 inline constexpr std::size_t kKeptJobRecords = 10;
-
-struct RecordedRow {
-    std::string folder;  // absolute, ending with "/"
-    std::string oldName;
-    std::string temporaryName;
-    std::string newName;
-    FileIdentity identity;
-    enum class Outcome { Unknown, Renamed, Failed } outcome = Outcome::Unknown;
-};
-
-struct RecordedTarget {
-    std::size_t row = 0;  // the row whose new name it stands at
-    std::string asideName;
-    FileIdentity identity;
-};
-
-struct JobRecordData {
-    std::string kind = "rename";
-    std::vector<RecordedRow> rows;
-    std::vector<RecordedTarget> targets;
-    bool planWhole = false;
-    bool finished = false;
-    bool undone = false;
-
-    int Renamed() const;
-};
 
 // The folder of the records (created on demand), ending with "/".
 std::string JobRecordFolder();
 
-// The records in the folder, oldest first (full paths).
+// The records in the folder, oldest first (full paths): the renames', or
+// every one (renames and undos).
 std::vector<std::string> ListJobRecords();
+std::vector<std::string> ListAllJobRecords();
 
-// Reads a record as far as it is whole; false when it is not a record.
-bool ReadJobRecord(const std::string& path, JobRecordData& data);
-bool ParseJobRecord(const std::string& text, JobRecordData& data);
+// What a record says.
+struct RecordedJob {
+    Plan plan;
+    bool finished = false;
+    bool undone = false;
+    std::vector<bool> failed;  // beside plan.rows: did not get the new name
+    struct Placed {
+        std::uint32_t row;
+        std::string name;
+    };
+    std::vector<Placed> placed;
 
-// Builds the text of a plan for JobRecord::Begin, row by row.
-class JobPlanWriter {
-public:
-    JobPlanWriter(const std::string& kind, std::size_t rows);
-    void Row(const std::string& folder, std::string_view oldName, std::string_view temporaryName,
-             std::string_view newName, const FileIdentity& identity);
-    void Target(std::size_t row, std::string_view asideName, const FileIdentity& identity);
-    // The header, the rows, the targets and the mark that the plan is whole;
-    // the writer is spent (a plan of 100,000 rows is 10 MB, not copied).
-    std::string TakeText();
-    std::size_t Rows() const { return rows_; }
-
-private:
-    std::string text_;
-    std::string folder_;
-    std::string escapedFolder_;
-    std::size_t rows_ = 0;
-    std::size_t targets_ = 0;
+    // The rows the job renamed, with the name each file has now.
+    int Renamed() const;
+    std::string_view NameNow(std::uint32_t row) const;
+    bool WasRenamed(std::uint32_t row) const;
 };
+
+// The text of a plan as its record begins.
+std::string RecordText(const Plan& plan);
+
+// Reads a record: 0, ENOENT and the like, or EBADMSG when it is damaged, with
+// what is wrong in `damage`.
+int ReadJobRecord(const std::string& path, RecordedJob& job, std::string* damage = nullptr);
+bool ParseJobRecord(std::string_view text, RecordedJob& job, std::string* damage = nullptr);
 
 // A record open for writing, locked until it is closed.
 class JobRecord {
@@ -97,18 +97,24 @@ public:
 
     // Writes the whole plan and flushes it (file and folder) under a new
     // record's name; 0 or an errno value.
-    int Begin(const JobRecordData& plan);
-    int Begin(const std::string& planText);
+    int Begin(const Plan& plan);
+    // Takes over an existing record, already locked, for its recovery (a
+    // torn last line is cut off).
+    void Adopt(const std::string& path, int fd);
     bool Open() const { return fd_ >= 0; }
     // Notes a temporary or aside name drawn again, flushed before it is used.
-    int NoteTemporaryName(std::size_t row, std::string_view name);
-    int NoteAsideName(std::size_t target, std::string_view name);
-    // Writes the outcomes and the finished mark, flushes and unlocks.
-    int Finish(const std::vector<RecordedRow::Outcome>& outcomes);
+    int NoteTemporaryName(std::uint32_t row, std::string_view name);
+    int NoteAsideName(std::uint32_t row, std::string_view name);
+    // Writes the outcome and the finished mark, flushes and unlocks.
+    int Finish(const Plan& plan, const JobOutcome& outcome);
+    // Appends the undone mark and flushes.
+    int MarkUndone();
+    // Unlocks, leaving the record as it is.
+    void Close();
     const std::string& Path() const { return path_; }
 
 private:
-    int Append(const std::string& text);
+    int AppendLine(std::string line);
 
     int fd_ = -1;
     std::string path_;
@@ -120,14 +126,11 @@ int LockJobRecord(const std::string& path, int& fd);
 // Whether the open record ends with its finished (or undone) mark, read from
 // its last bytes alone.
 bool EndsFinished(int fd);
-// Appends lines to a locked record and flushes it.
-int AppendToJobRecord(int fd, const std::string& path, const std::string& lines);
-// Replaces a locked record, atomically, by its whole part with each row's
-// outcome and the finished mark (a torn line would hide what is appended).
-int RewriteJobRecord(const std::string& path, const JobRecordData& data);
-// The lines that mark a record finished with these outcomes.
-std::string FinishedLines(const std::vector<RecordedRow::Outcome>& outcomes);
 
-// Drops the oldest records beyond kKeptJobRecords, and half-written records
-// of jobs that died before they moved anything; never one that is locked.
+// Moves a damaged record to damaged/ beside the records; its new path.
+std::string SetDamagedRecordAside(const std::string& path);
+
+// Drops the oldest finished records beyond kKeptJobRecords of each kind, and
+// half-written records of jobs that died before they moved anything; never
+// one that is locked.
 void DropOldJobRecords();

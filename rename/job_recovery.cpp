@@ -1,100 +1,131 @@
 #include "rename/job_recovery.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
-#include "files/file_list.h"
+#include "platform/file_system_id.h"
 
 namespace {
 
-// Whether `name` in `folder` is the file with `identity`.
-bool IsFile(int folder, const std::string& name, const FileIdentity& identity) {
-    FileStatus status;
-    return QueryStatusAt(folder, name, status) == 0 && status.exists && status.identity == identity;
+// Whether the open folder is the one the plan was made in: the same file
+// system, and where it keeps inode numbers, the same folder.
+bool IsPlannedFolder(int fd, const std::string& path, const PlanFolder& planned,
+                     FolderPlaces& places) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    const bool sameInode = static_cast<std::uint64_t>(info.st_ino) == planned.inode;
+    if (static_cast<std::uint64_t>(info.st_dev) == planned.device && sameInode) return true;
+    FolderPlace place;
+    if (places.Identify(fd, path, place) != 0 || place.fileSystem != planned.place.fileSystem)
+        return false;
+    return sameInode || !planned.place.stableInodes;
 }
 
-bool Exists(int folder, const std::string& name) {
-    FileStatus status;
-    return QueryStatusAt(folder, name, status) != 0 || status.exists;
+// Whether the folder's file system makes inode numbers up and was mounted
+// again since: its files can then only be known by their names.
+bool MountedAgainWithNewInodes(int fd, const PlanFolder& planned) {
+    struct stat info {};
+    return !planned.place.stableInodes && fstat(fd, &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_dev) != planned.device;
 }
 
-// The folders of one record, each opened once.
-class Folders {
-public:
-    int Fd(const std::string& path) {
-        auto [found, added] = open_.try_emplace(path);
-        if (added) OpenFolder(path, found->second);
-        return found->second.valid() ? found->second.fd() : -1;
+// Opens a plan's folder where it is now: under its recorded path, or where
+// its file system is mounted now.
+FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places) {
+    std::vector<std::string> paths{planned.path};
+    for (std::string& path : places.PathsNow(planned.place)) paths.push_back(std::move(path));
+    for (const std::string& path : paths) {
+        FolderHandle handle;
+        if (OpenFolder(path, handle) == 0 && IsPlannedFolder(handle.fd(), path, planned, places))
+            return handle;
     }
-    void SyncAll() {
-        for (auto& [path, handle] : open_) {
-            if (handle.valid()) SyncFolderAt(handle.fd());
+    return {};
+}
+
+// The folders of a recorded plan that its moves need, opened; the others
+// stay closed. Those that cannot be found go into `missing`.
+FolderHandles OpenFolders(const Plan& plan,
+                          std::vector<RecoveryReport::MissingFolder>* missing) {
+    FolderPlaces places;
+    FolderHandles handles(plan.folders.size());
+    std::vector<bool> needed(plan.folders.size(), false);
+    for (const std::uint32_t index : plan.order) needed[plan.rows[index].folder] = true;
+    for (std::size_t i = 0; i < plan.folders.size(); ++i) {
+        if (!needed[i]) continue;
+        handles[i] = OpenPlannedFolder(plan.folders[i], places);
+        if (handles[i].valid() || missing == nullptr) continue;
+        RecoveryReport::MissingFolder& lost = missing->emplace_back();
+        lost.folder = plan.folders[i].path;
+        for (const std::uint32_t index : plan.order) {
+            const PlanRow& row = plan.rows[index];
+            if (row.folder != i || lost.files.size() >= 6) continue;
+            lost.files.push_back(row.temporaryName.c_str());
         }
     }
+    return handles;
+}
 
-private:
-    std::map<std::string, FolderHandle> open_;
-};
-
-// A target moved aside goes back under its name, unless its row completed:
-// then the job had confirmed its destruction, and the wipe is finished.
-void RecoverTarget(const JobRecordData& data, const RecordedTarget& target, Folders& folders,
-                   RecoveryReport& report) {
-    const RecordedRow& row = data.rows[target.row];
-    const int fd = folders.Fd(row.folder);
-    if (fd < 0 || !IsFile(fd, target.asideName, target.identity)) return;
-    if (IsFile(fd, row.newName, row.identity)) {
-        FileStatus aside;
-        QueryStatusAt(fd, target.asideName, aside);
-        if (aside.regular && aside.links == 1) ZeroFileAt(fd, target.asideName, aside.identity, 1);
-        RemoveFileAt(fd, target.asideName);
-        return;
+void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome) {
+    report.movedOn += outcome.movedOn;
+    report.movedBack += outcome.movedBack;
+    for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
+        (file.temporary ? report.unplaced : report.placed)
+            .push_back(plan.FolderOf(plan.rows[file.row]) + file.name);
     }
-    if (MoveNoReplaceAt(fd, target.asideName, row.newName) != 0)
-        report.unplaced.push_back(row.folder + target.asideName);
 }
 
-// A file under its temporary name goes on to its new name if that is free,
-// else back to its old name. Returns the row's outcome.
-RecordedRow::Outcome RecoverRow(const RecordedRow& row, Folders& folders, RecoveryReport& report) {
-    const int fd = folders.Fd(row.folder);
-    if (fd < 0) return RecordedRow::Outcome::Failed;
-    if (IsFile(fd, row.temporaryName, row.identity)) {
-        if (MoveNoReplaceAt(fd, row.temporaryName, row.newName) == 0) {
-            ++report.movedOn;
-            return RecordedRow::Outcome::Renamed;
-        }
-        if (MoveNoReplaceAt(fd, row.temporaryName, row.oldName) == 0) {
-            ++report.movedBack;
-        } else {
-            report.unplaced.push_back(row.folder + row.temporaryName);
-        }
-        return RecordedRow::Outcome::Failed;
-    }
-    // A file under the temporary name that is not the one recorded is not ours.
-    if (Exists(fd, row.temporaryName)) report.unplaced.push_back(row.folder + row.temporaryName);
-    return IsFile(fd, row.newName, row.identity) ? RecordedRow::Outcome::Renamed
-                                                 : RecordedRow::Outcome::Failed;
+std::string RecordFolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Marks the rename an undo took back as undone.
+void MarkUndone(const std::string& undoRecord, const std::string& undoes) {
+    int fd = -1;
+    if (LockJobRecord(RecordFolderOf(undoRecord) + undoes, fd) != 0) return;
+    JobRecord record;
+    record.Adopt(RecordFolderOf(undoRecord) + undoes, fd);
+    record.MarkUndone();
 }
 
-void RecoverJob(const std::string& path, JobRecordData& data, RecoveryReport& report) {
-    Folders folders;
-    for (const RecordedTarget& target : data.targets) RecoverTarget(data, target, folders, report);
-    for (RecordedRow& row : data.rows) row.outcome = RecoverRow(row, folders, report);
-    folders.SyncAll();
-    data.finished = true;
-    RewriteJobRecord(path, data);
+// Finishes one interrupted job from its record, locked as `fd`.
+void RecoverJob(const std::string& path, int fd, RecordedJob& job, RecoveryReport& report,
+                const std::atomic<bool>* stop) {
+    ++report.jobs;
+    const std::size_t missingBefore = report.missing.size();
+    FolderHandles folders = OpenFolders(job.plan, &report.missing);
+    JobRecord record;
+    record.Adopt(path, fd);
+    ExecuteOptions options;
+    options.resume = true;
+    options.record = &record;
+    options.stop = stop;
+    // With a folder missing, the job waits for it: the record stays unfinished.
+    options.finish = report.missing.size() == missingBefore;
+    const JobOutcome outcome = Execute(job.plan, folders, options);
+    Note(report, job.plan, outcome);
+    if (options.finish && outcome.complete && !outcome.stopped && job.plan.kind == "undo" &&
+        !job.plan.undoes.empty())
+        MarkUndone(path, job.plan.undoes);
 }
 
-std::string Files(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+std::string Paths(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) text += "\n" + path;
+    return text;
+}
 
 }  // namespace
 
-RecoveryReport RecoverInterruptedJobs() {
+std::string FilesCount(int count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+RecoveryReport RecoverInterruptedJobs(const std::atomic<bool>* stop) {
     RecoveryReport report;
-    for (const std::string& path : ListJobRecords()) {
+    for (const std::string& path : ListAllJobRecords()) {
+        if (stop != nullptr && stop->load()) break;
         int fd = -1;
         // A record another process holds belongs to a job still running.
         if (LockJobRecord(path, fd) != 0) continue;
@@ -102,26 +133,65 @@ RecoveryReport RecoverInterruptedJobs() {
             close(fd);
             continue;
         }
-        JobRecordData data;
-        if (ReadJobRecord(path, data) && data.planWhole && !data.finished) {
-            ++report.jobs;
-            RecoverJob(path, data, report);
+        RecordedJob job;
+        const int error = ReadJobRecord(path, job);
+        if (error == EBADMSG) {
+            close(fd);
+            report.damaged.push_back(SetDamagedRecordAside(path));
+            continue;
         }
-        close(fd);
+        if (error != 0 || job.finished) {
+            close(fd);
+            continue;
+        }
+        RecoverJob(path, fd, job, report, stop);
     }
     return report;
 }
 
+bool InterruptedJobWaits() {
+    for (const std::string& path : ListAllJobRecords()) {
+        int fd = -1;
+        if (LockJobRecord(path, fd) != 0) continue;
+        const bool finished = EndsFinished(fd);
+        close(fd);
+        if (!finished) return true;
+    }
+    return false;
+}
+
 std::string RecoveryMessage(const RecoveryReport& report) {
-    std::string text = report.jobs == 1
-                           ? "The last rename job was interrupted. "
-                           : std::to_string(report.jobs) + " rename jobs were interrupted. ";
-    text += Files(report.movedOn) + (report.movedOn == 1 ? " was" : " were") +
-            " moved on to their new names and " + std::to_string(report.movedBack) +
-            " back to their old names.";
+    std::string text;
+    for (const std::string& damaged : report.damaged) {
+        if (!text.empty()) text += "\n";
+        text += "A job record could not be read: " + damaged + ". It was kept; nothing was moved.";
+    }
+    if (report.jobs == 0) return text;
+    if (!text.empty()) text += "\n";
+    text += report.jobs == 1 ? "The last rename job was interrupted. "
+                             : std::to_string(report.jobs) + " rename jobs were interrupted. ";
+    text += FilesCount(report.movedOn) +
+            (report.movedOn == 1 ? " was moved on to its new name and "
+                                 : " were moved on to their new names and ") +
+            std::to_string(report.movedBack) +
+            (report.movedBack == 1 ? " back to its old name." : " back to their old names.");
+    if (!report.placed.empty()) {
+        text += report.placed.size() == 1
+                    ? "\nThis file could take neither its new nor its old name and was given "
+                      "a name of its own:"
+                    : "\nThese files could take neither their new nor their old names and were "
+                      "given names of their own:";
+        text += Paths(report.placed);
+    }
     if (!report.unplaced.empty()) {
         text += "\nThese files could not be placed and are still where they are:";
-        for (const std::string& path : report.unplaced) text += "\n" + path;
+        text += Paths(report.unplaced);
+    }
+    for (const RecoveryReport::MissingFolder& missing : report.missing) {
+        text += "\nThe folder " + missing.folder +
+                " could not be found; the job will be finished at a later start once it is "
+                "back. Files of the job there may be named:";
+        for (const std::string& name : missing.files) text += "\n" + missing.folder + name;
     }
     return text;
 }
@@ -129,22 +199,23 @@ std::string RecoveryMessage(const RecoveryReport& report) {
 bool FindUndoableJob(UndoCandidate& candidate) {
     const std::vector<std::string> records = ListJobRecords();
     for (auto path = records.rbegin(); path != records.rend(); ++path) {
-        JobRecordData data;
-        if (!ReadJobRecord(*path, data) || data.kind != "rename" || !data.finished || data.undone ||
-            data.Renamed() == 0)
+        RecordedJob job;
+        if (ReadJobRecord(*path, job) != 0 || job.plan.kind != "rename" || !job.finished ||
+            job.undone || job.Renamed() == 0)
             continue;
-        candidate = {*path, std::move(data)};
+        candidate.path = *path;
+        candidate.job = std::move(job);
         return true;
     }
     return false;
 }
 
 std::string UndoQuestion(const UndoCandidate& candidate) {
-    std::string text = "Undo the last rename of " + Files(candidate.data.Renamed()) + "?";
+    const RecordedJob& job = candidate.job;
+    std::string text = "Undo the last rename of " + FilesCount(job.Renamed()) + "?";
     int destroyed = 0;
-    for (const RecordedTarget& target : candidate.data.targets) {
-        destroyed += candidate.data.rows[target.row].outcome == RecordedRow::Outcome::Renamed;
-    }
+    for (const std::uint32_t index : job.plan.order)
+        destroyed += job.plan.rows[index].target >= 0 && job.WasRenamed(index);
     if (destroyed != 0) {
         text += "\nThe " + std::to_string(destroyed) + " existing " +
                 (destroyed == 1 ? "file it replaced cannot" : "files it replaced cannot") +
@@ -153,101 +224,96 @@ std::string UndoQuestion(const UndoCandidate& candidate) {
     return text;
 }
 
-namespace {
-
-// The undo as a list of its own: each file the job renamed, looked for by
-// identity under the name the job gave it, with its old name as the new one.
-// A file renamed again, removed or replaced since is left out (`missing`).
-struct UndoList {
-    CListCtrl list;
-    std::vector<const RecordedRow*> listed;
-    std::vector<const RecordedRow*> missing;
-
-    explicit UndoList(const UndoCandidate& candidate) {
-        InsertFileListColumns(list);
-        Folders folders;
-        for (const RecordedRow& row : candidate.data.rows) {
-            if (row.outcome != RecordedRow::Outcome::Renamed) continue;
-            const int fd = folders.Fd(row.folder);
-            if (fd < 0 || !IsFile(fd, row.newName, row.identity)) {
-                missing.push_back(&row);
-                continue;
+PlannedJob PlanUndo(const UndoCandidate& candidate) {
+    const Plan& done = candidate.job.plan;
+    FolderPlaces places;
+    std::vector<std::string> paths(done.folders.size());
+    std::vector<bool> looked(done.folders.size(), false);
+    std::vector<bool> byName(done.folders.size(), false);
+    PlanOptions options;
+    options.destroyExisting = false;
+    options.kind = "undo";
+    options.undoes = candidate.path.substr(candidate.path.rfind('/') + 1);
+    Planner planner(options, done.order.size());
+    for (const std::uint32_t index : done.order) {
+        if (!candidate.job.WasRenamed(index)) continue;
+        const PlanRow& row = done.rows[index];
+        // The folder where it is now, if its drive was mounted elsewhere.
+        if (!looked[row.folder]) {
+            looked[row.folder] = true;
+            std::vector<std::string> now{done.folders[row.folder].path};
+            for (std::string& path : places.PathsNow(done.folders[row.folder].place))
+                now.push_back(std::move(path));
+            paths[row.folder] = now.front();
+            for (const std::string& path : now) {
+                FolderHandle handle;
+                if (OpenFolder(path, handle) == 0 &&
+                    IsPlannedFolder(handle.fd(), path, done.folders[row.folder], places)) {
+                    paths[row.folder] = path;
+                    byName[row.folder] = MountedAgainWithNewInodes(handle.fd(),
+                                                                   done.folders[row.folder]);
+                    break;
+                }
             }
-            list.InsertItem(list.GetItemCount(), {row.oldName, row.newName, row.folder});
-            listed.push_back(&row);
+        }
+        if (byName[row.folder]) {
+            planner.Add(paths[row.folder], candidate.job.NameNow(index), row.oldName);
+        } else {
+            planner.AddExpecting(paths[row.folder], candidate.job.NameNow(index), row.oldName,
+                                 row.inode);
         }
     }
-};
-
-RenameJobOptions UndoOptions() {
-    RenameJobOptions options;
-    options.destroyExisting = false;
-    options.recordKind = "undo";
-    return options;
+    return planner.Finish();
 }
 
-}  // namespace
-
-std::vector<PlannedRow> UndoPlan(const UndoCandidate& candidate) {
-    UndoList undo(candidate);
-    RenameJobOptions options = UndoOptions();
-    options.record = false;
-    // The undo's own list goes with this function: the rows are given as
-    // views of the candidate's record.
-    const std::vector<PlannedRow> planned = RenameJob(undo.list, options).Plan();
-    std::vector<PlannedRow> plan;
-    for (std::size_t i = 0; i < planned.size(); ++i) {
-        const RecordedRow& row = *undo.listed[i];
-        plan.push_back({planned[i].row, row.folder, row.newName, row.oldName, planned[i].status});
-    }
-    for (const RecordedRow* row : undo.missing)
-        plan.push_back({0, row->folder, row->newName, row->oldName, RowPlan::FailsNotFound});
-    return plan;
-}
-
-UndoResult UndoJob(const UndoCandidate& candidate) {
+UndoResult UndoJob(const UndoCandidate& candidate, const UndoOptions& options) {
     UndoResult result;
-    int recordFd = -1;
-    if (LockJobRecord(candidate.path, recordFd) != 0) {
-        result.notRenamedBack = candidate.data.Renamed();
+    int originalFd = -1;
+    // Held for the whole undo: no other process undoes the job meanwhile.
+    if (LockJobRecord(candidate.path, originalFd) != 0) {
+        result.notRenamedBack = candidate.job.Renamed();
         return result;
     }
-    UndoList undo(candidate);
-    CListCtrl& list = undo.list;
-    const std::vector<const RecordedRow*>& listed = undo.listed;
-    result.notRenamedBack = static_cast<int>(undo.missing.size());
-    RenameJob job(list, UndoOptions());
-    job.Run();
-    result.complete = job.Complete();
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        const RecordedRow& row = *listed[static_cast<std::size_t>(i)];
-        if (list.GetItemText(i, kOldColumn) == row.oldName) {
-            ++result.renamedBack;
-            result.moves.push_back({row.folder, row.newName, row.oldName});
-        } else {
-            ++result.notRenamedBack;
+    JobRecord original;
+    original.Adopt(candidate.path, originalFd);
+    PlannedJob undo = PlanUndo(candidate);
+    JobRecord record;
+    if (undo.plan.Moving() != 0) {
+        result.recordError = record.Begin(undo.plan);
+        if (result.recordError != 0 && !options.withoutRecord) {
+            result.notRenamedBack = candidate.job.Renamed();
+            return result;
         }
     }
-    AppendToJobRecord(recordFd, candidate.path, "undone\n");
-    close(recordFd);
+    ExecuteOptions execute;
+    execute.record = &record;
+    execute.stop = options.stop;
+    execute.progress = options.progress;
+    const JobOutcome outcome = Execute(undo.plan, undo.folders, execute);
+    result.complete = outcome.complete;
+    for (std::size_t i = 0; i < undo.plan.rows.size(); ++i) {
+        const PlanRow& row = undo.plan.rows[i];
+        // A file an interrupted undo already took back keeps its old name.
+        if (outcome.rows[i].outcome == RowOutcome::Kept) {
+            ++result.renamedBack;
+            continue;
+        }
+        if (outcome.rows[i].outcome != RowOutcome::Renamed) {
+            ++result.notRenamedBack;
+            continue;
+        }
+        ++result.renamedBack;
+        result.moves.push_back({undo.plan.FolderOf(row), row.oldName, row.newName});
+    }
+    if (!outcome.stopped) original.MarkUndone();
     return result;
 }
 
 std::string UndoSomeFailed(int count) {
-    return "Undo done, " + Files(count) + " could not be renamed back.";
+    return "Undo done, " + FilesCount(count) + " could not be renamed back.";
 }
 
-void ShowUndoneNames(CListCtrl& list, const UndoResult& result) {
-    std::map<std::pair<std::string, std::string>, const std::string*> oldNames;
-    for (const UndoResult::Move& move : result.moves)
-        oldNames[{move.folder, move.newName}] = &move.oldName;
-    std::map<std::string, std::string> canonical;
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        const std::string& folder = list.GetItemText(row, kFolderColumn);
-        auto [known, added] = canonical.try_emplace(folder);
-        if (added && ResolveFolder(folder.empty() ? "./" : folder, known->second) != 0)
-            known->second.clear();
-        const auto found = oldNames.find({known->second, list.GetItemText(row, kOldColumn)});
-        if (found != oldNames.end()) list.SetItemText(row, kOldColumn, *found->second);
-    }
+std::string NoRecordQuestion(int error) {
+    return std::string("Quorvel cannot keep a record of this job: ") + std::strerror(error) +
+           ". Without it the job cannot be recovered after a crash or undone. Rename anyway?";
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/message_box.h"
+#include "platform/progress_runner.h"
 #include "platform/wait_cursor.h"
 #include "rename/job_recovery.h"
 #include "rename/rename_job.h"
@@ -36,11 +37,14 @@ std::string ExistingFilesWarning(int count) {
 void OnRename(RenameCommand& command) {
     if (command.list.GetItemCount() == 0) return;
     if (command.planHeld != nullptr && *command.planHeld) return;
+    // From the first question on, the other commands wait; the refresh that
+    // the question taking the focus would run then waits too, so it runs now.
+    if (command.commitTypedText) command.commitTypedText();
+    if (command.list.GetItemCount() == 0) return;
+    const PlanHeld planHeld(command.planHeld);
     if (MessageBox(command.parent, kRenameQuestion, "Question", MB_ICONQUESTION | MB_YESNO) !=
         IDYES)
         return;
-
-    const PlanHeld planHeld(command.planHeld);
 
     // The cells are read only now: answering the question may have refreshed them.
     std::optional<RenameJob> job;
@@ -52,15 +56,22 @@ void OnRename(RenameCommand& command) {
         MessageBox(command.parent, ExistingFilesWarning(job->ExistingTargets()), "Warning",
                    MB_ICONWARNING | MB_YESNO) != IDYES)
         return;
+    if (job->GetPlan().Moving() != 0) {
+        if (const int error = job->BeginRecord();
+            error != 0 && MessageBox(command.parent, NoRecordQuestion(error), "Warning",
+                                     MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
 
-    int failures = 0;
+    RunWithProgress(command.parent, "Renaming files...",
+                    [&](const ProgressControl& control) { job->Execute(&control.stop); });
     {
         const CWaitCursor wait;
-        failures = job->Run();
+        job->ApplyOutcome();
         AddToHistory(command.prototype, 0);
         AddToHistory(command.filter, 0);
     }
-    if (failures != 0 || !job->Complete()) {
+    if (job->Outcome().Failed() != 0 || !job->Complete()) {
         MessageBox(command.parent, kRenameSomeFailed, "Warning", MB_ICONWARNING);
     } else {
         MessageBox(command.parent, kRenameAllDone, "Information", MB_ICONINFORMATION);
@@ -78,10 +89,22 @@ void OnUndoLastRename(UndoCommand& command) {
     if (MessageBox(command.parent, UndoQuestion(candidate), "Question",
                    MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
+    UndoOptions options;
     UndoResult result;
+    const auto undo = [&](const ProgressControl& control) {
+        options.stop = &control.stop;
+        result = UndoJob(candidate, options);
+    };
+    RunWithProgress(command.parent, "Renaming files back...", undo);
+    if (result.recordError != 0) {
+        if (MessageBox(command.parent, NoRecordQuestion(result.recordError), "Warning",
+                       MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return;
+        options.withoutRecord = true;
+        RunWithProgress(command.parent, "Renaming files back...", undo);
+    }
     {
         const CWaitCursor wait;
-        result = UndoJob(candidate);
         ShowUndoneNames(command.list, result);
         if (command.refreshList) command.refreshList();
     }
@@ -94,7 +117,7 @@ void OnUndoLastRename(UndoCommand& command) {
 }
 
 void ReportRecovery(QWidget* parent, const RecoveryReport& report) {
-    if (report.jobs == 0) return;
+    if (!report.Said()) return;
     MessageBox(parent, RecoveryMessage(report), "Information", MB_ICONINFORMATION);
 }
 

@@ -20,6 +20,9 @@ struct RenameCommand {
     // is answered: the window's commands that change the list, the prototype
     // or the filter, and a second rename, then do nothing.
     bool* planHeld = nullptr;
+    // Makes a prototype or filter still being typed take effect, as the
+    // focus leaving its box would; runs before the first question.
+    std::function<void()> commitTypedText = {};
 };
 
 // The warning for `count` existing files that the job would destroy.

@@ -6,37 +6,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "engine/text_utils.h"
-#include "files/file_list.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
 #include "platform/wait_cursor.h"
 
 namespace {
 
-// Cleans an edit box when the focus leaves it, so neither text can hold a
-// character a file name may not contain.
+// Runs `clean` on an edit box when the focus leaves it.
 class CleanOnFocusOut : public QObject {
 public:
-    using QObject::QObject;
+    CleanOnFocusOut(QObject* parent, std::function<void(QLineEdit*)> clean)
+        : QObject(parent), clean_(std::move(clean)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         // An edit being destroyed is no longer a QLineEdit; it needs no cleaning.
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusOut && edit != nullptr)
-            edit->setText(ToQString(CleanedName(FromQString(edit->text()))));
+        if (event->type() == QEvent::FocusOut && edit != nullptr) clean_(edit);
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    std::function<void(QLineEdit*)> clean_;
 };
 
 }  // namespace
 
-CReplaceDlg::CReplaceDlg(CListCtrl* list, QWidget* parent) : CDialog(parent), m_list(list) {
+CReplaceDlg::CReplaceDlg(CListCtrl* list, QWidget* parent, bool* regularExpression)
+    : CDialog(parent), m_list(list), m_rememberedRegularExpression(regularExpression) {
     setWindowTitle("Replace");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     CreateControls();
 }
+
+// The edits lose the focus as they are destroyed with the dialog's base;
+// by then this dialog must no longer clean them.
+CReplaceDlg::~CReplaceDlg() { delete m_cleaner; }
 
 void CReplaceDlg::CreateControls() {
     QFont font("Courier New");
@@ -54,25 +61,53 @@ void CReplaceDlg::CreateControls() {
     m_find->setGeometry(units.Rect(73, 9, 105, 12));
     m_replace = new QLineEdit(this);
     m_replace->setGeometry(units.Rect(73, 23, 105, 12));
+    // The two boxes share a row under the frame, aligned with its columns;
+    // the buttons sit below them, under the edits.
     m_matchCase = new QCheckBox("&Match Case", this);
-    m_matchCase->setGeometry(units.Rect(6, 47, 56, 10));
+    m_matchCase->setGeometry(units.Rect(9, 45, 60, 10));
+    m_regularExpression = new QCheckBox("Regular e&xpression", this);
+    m_regularExpression->setGeometry(units.Rect(73, 45, 105, 10));
+    m_regularExpression->setToolTip(
+        "Find what is a regular expression; Replace with may use $0, $1..$9 and ${name}");
     m_replaceButton = new QPushButton("&Replace", this);
-    m_replaceButton->setGeometry(units.Rect(73, 43, 53, 14));
+    m_replaceButton->setGeometry(units.Rect(73, 58, 53, 14));
     m_cancelButton = new QPushButton("&Cancel", this);
-    m_cancelButton->setGeometry(units.Rect(129, 43, 54, 14));
+    m_cancelButton->setGeometry(units.Rect(129, 58, 54, 14));
 
-    auto* cleaner = new CleanOnFocusOut(this);
-    for (QLineEdit* edit : {m_find, m_replace}) edit->installEventFilter(cleaner);
+    m_cleaner = new CleanOnFocusOut(this, [this](QLineEdit* box) { CleanBox(box); });
+    for (QLineEdit* edit : {m_find, m_replace}) edit->installEventFilter(m_cleaner);
     for (QPushButton* button : {m_replaceButton, m_cancelButton}) button->setAutoDefault(false);
     connect(m_replaceButton, &QPushButton::clicked, this,
             [this] { OnCommand(IDC_REPLACE_BUTTON); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCommand(IDCANCEL); });
+    m_regularExpression->setChecked(m_rememberedRegularExpression != nullptr &&
+                                    *m_rememberedRegularExpression);
+    connect(m_regularExpression, &QCheckBox::toggled, this,
+            [this](bool on) { OnRegularExpressionToggled(on); });
     setTabOrder(m_find, m_replace);
     setTabOrder(m_replace, m_matchCase);
-    setTabOrder(m_matchCase, m_replaceButton);
+    setTabOrder(m_matchCase, m_regularExpression);
+    setTabOrder(m_regularExpression, m_replaceButton);
     setTabOrder(m_replaceButton, m_cancelButton);
-    setFixedSize(units.X(187), units.Y(60));
+    setFixedSize(units.X(187), units.Y(76));
     m_find->setFocus();
+}
+
+void CReplaceDlg::CleanBox(QLineEdit* box) {
+    if (box == m_find) {
+        if (m_regularExpression->isChecked()) return;
+        m_findAsTyped = box->text();
+    }
+    box->setText(ToQString(CleanedName(FromQString(box->text()))));
+}
+
+// A pattern typed before the box was ticked was cleaned as a text when the
+// focus left it; ticking the box gives it back as typed.
+void CReplaceDlg::OnRegularExpressionToggled(bool on) {
+    if (m_rememberedRegularExpression != nullptr) *m_rememberedRegularExpression = on;
+    if (on && !m_findAsTyped.isEmpty() &&
+        m_find->text() == ToQString(CleanedName(FromQString(m_findAsTyped))))
+        m_find->setText(m_findAsTyped);
 }
 
 bool CReplaceDlg::OnCommand(int id) {
@@ -84,26 +119,17 @@ bool CReplaceDlg::OnCommand(int id) {
 }
 
 void CReplaceDlg::OnReplaceClicked() {
-    const std::string find = FromQString(m_find->text());
-    const std::string replacement = FromQString(m_replace->text());
-    if (find.empty()) {
+    const FindReplaceRequest request{FromQString(m_find->text()), FromQString(m_replace->text()),
+                                     m_matchCase->isChecked(), m_regularExpression->isChecked()};
+    if (request.find.empty()) {
         MessageBox(this, "Find what?", "Question", MB_ICONQUESTION);
         return;
     }
-    const CWaitCursor wait;
-    ReplaceInNewNames(*m_list, find, replacement, m_matchCase->isChecked());
-}
-
-void ReplaceInNewNames(CListCtrl& list, const std::string& find, const std::string& replacement,
-                       bool matchCase) {
-    const CListCtrl::Batch batch(list);
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        std::string name = list.GetItemText(row, kNewColumn);
-        if (matchCase) {
-            ReplaceAll(name, find, replacement);
-        } else {
-            ReplaceAllNoCase(name, find, replacement);
-        }
-        if (name.size() <= kCellLimit) list.SetItemText(row, kNewColumn, name);
+    FindReplaceResult result;
+    {
+        const CWaitCursor wait;
+        result = ReplaceInNewNames(*m_list, request);
     }
+    if (const std::string warning = FindReplaceWarning(result); !warning.empty())
+        MessageBox(this, warning, "Warning", MB_ICONWARNING);
 }

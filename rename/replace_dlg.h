@@ -1,9 +1,13 @@
-// The Replace dialog: replaces a text in the New cell of every row, matching
-// letter case or not. Its edits last until the next refresh of the list.
+// The Replace dialog: replaces a text, or every match of a regular
+// expression, in the New cell of every row, matching letter case or not. Its
+// edits last until the next refresh of the list.
 #pragma once
+
+#include <QString>
 
 #include "platform/dialog.h"
 #include "platform/list_ctrl.h"
+#include "rename/find_replace.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -13,10 +17,14 @@ inline constexpr int IDC_FIND_TEXT = 1005;
 inline constexpr int IDC_REPLACE_TEXT = 1006;
 inline constexpr int IDC_REPLACE_BUTTON = 1007;
 inline constexpr int IDC_MATCH_CASE = 1008;
+inline constexpr int IDC_REGULAR_EXPRESSION = 1009;
 
 class CReplaceDlg : public CDialog {
 public:
-    CReplaceDlg(CListCtrl* list, QWidget* parent);
+    // `regularExpression`, when given, is the remembered state of the
+    // "Regular expression" box: read when the dialog opens, kept up to date.
+    CReplaceDlg(CListCtrl* list, QWidget* parent, bool* regularExpression = nullptr);
+    ~CReplaceDlg() override;
 
     bool OnCommand(int id) override;
     void OnReplaceClicked();
@@ -24,21 +32,25 @@ public:
     QLineEdit* FindBox() const { return m_find; }
     QLineEdit* ReplaceBox() const { return m_replace; }
     QCheckBox* MatchCase() const { return m_matchCase; }
+    QCheckBox* RegularExpression() const { return m_regularExpression; }
     QPushButton* ReplaceButton() const { return m_replaceButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
 private:
     void CreateControls();
+    // Replaces the characters a file name may not hold by spaces; a pattern
+    // is no part of a name and keeps them.
+    void CleanBox(QLineEdit* box);
+    void OnRegularExpressionToggled(bool on);
 
     QLineEdit* m_find = nullptr;
     QLineEdit* m_replace = nullptr;
     QCheckBox* m_matchCase = nullptr;
+    QCheckBox* m_regularExpression = nullptr;
     QPushButton* m_replaceButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QObject* m_cleaner = nullptr;
     CListCtrl* m_list;
+    bool* m_rememberedRegularExpression;
+    QString m_findAsTyped;  // the find text before its last cleaning
 };
-
-// Replaces in every New cell; a cell the replacement would make longer than
-// a cell holds is left as it was.
-void ReplaceInNewNames(CListCtrl& list, const std::string& find, const std::string& replacement,
-                       bool matchCase);

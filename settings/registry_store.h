@@ -1,6 +1,8 @@
-// The settings keys and the two operations the histories store through.
+// The settings keys and the operations the histories and the window's other
+// settings store through.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,3 +24,13 @@ long ReadStringValue(HKEY hive, const std::string& keyPath, const std::string& v
 // Writes `text` as REG_SZ without a terminating NUL, into an existing key only.
 void WriteStringValue(HKEY hive, const std::string& keyPath, const std::string& valueName,
                       const std::string& text);
+
+// Reads a REG_DWORD value (four bytes, least significant first). Returns
+// ERROR_SUCCESS, or a Win32 error code with `value` untouched; a value of
+// another type or size reads as ERROR_BADDB.
+long ReadDwordValue(HKEY hive, const std::string& keyPath, const std::string& valueName,
+                    std::uint32_t& value);
+
+// Writes a REG_DWORD value, into an existing key only.
+void WriteDwordValue(HKEY hive, const std::string& keyPath, const std::string& valueName,
+                     std::uint32_t value);

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-dev
   fonts-liberation xvfb xauth
   exfat-fuse exfatprogs
-  libcli11-dev
+  libcli11-dev libblkid-dev libpcre2-dev
   desktop-file-utils appstream man-db dpkg-dev file
   lintian binutils libglib2.0-bin zsh fish
 )

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <algorithm>
 
 #include "engine/path_names.h"
 #include "engine/text_utils.h"
@@ -59,7 +60,8 @@ CMainDlg::CMainDlg(QWidget* parent)
       host_{m_list, [this] { RefreshList(); }, this} {
     setWindowTitle(ToQString(kMainCaption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     CreateMenu();
     CreateControls();
@@ -101,8 +103,10 @@ void CMainDlg::CreateControls() {
             case ControlKind::GroupBox: {
                 auto* box = new QGroupBox(ToQString(control.text), m_content);
                 box->setAlignment(control.titleCentred ? Qt::AlignHCenter : Qt::AlignLeft);
-                box->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
                 box->lower();
+                m_placedControls.push_back(
+                    {box, units.Rect(control.x, control.y, control.width, control.height),
+                     control.anchors});
                 continue;
             }
             case ControlKind::ComboBox: {
@@ -110,7 +114,8 @@ void CMainDlg::CreateControls() {
                 widget = combo.Widget();
                 // The template's height includes the drop-down list; the
                 // field itself is as high as the buttons beside it.
-                widget->setGeometry(units.Rect(control.x, control.y, control.width, 13));
+                m_placedControls.push_back(
+                    {widget, units.Rect(control.x, control.y, control.width, 13), control.anchors});
                 combo.OnKillFocus(
                     [this, id = control.id] { Dispatch(Notification::KillFocus, id); });
                 combo.OnSelChange(
@@ -126,15 +131,17 @@ void CMainDlg::CreateControls() {
                     Dispatch(Notification::RightDoubleClick, IDC_LIST);
                 };
                 widget = m_listView;
-                widget->setGeometry(
-                    units.Rect(control.x, control.y, control.width, control.height));
+                m_placedControls.push_back(
+                    {widget, units.Rect(control.x, control.y, control.width, control.height),
+                     control.anchors});
                 break;
             case ControlKind::PushButton:
             case ControlKind::IconButton: {
                 auto* button = new QPushButton(ToQString(control.text), m_content);
                 button->setAutoDefault(false);
-                button->setGeometry(
-                    units.Rect(control.x, control.y, control.width, control.height));
+                m_placedControls.push_back(
+                    {button, units.Rect(control.x, control.y, control.width, control.height),
+                     control.anchors});
                 connect(button, &QPushButton::clicked, this,
                         [this, id = control.id] { Dispatch(Notification::Clicked, id); });
                 m_buttons[control.id] = button;
@@ -147,10 +154,59 @@ void CMainDlg::CreateControls() {
         previous = widget;
     }
 
-    const QSize client(units.X(kMainWidthUnits), units.Y(kMainHeightUnits));
-    m_content->setGeometry(0, m_menuBar->sizeHint().height(), client.width(), client.height());
-    m_menuBar->setGeometry(0, 0, client.width(), m_menuBar->sizeHint().height());
-    setFixedSize(client.width(), client.height() + m_menuBar->sizeHint().height());
+    // The template's size is where the window starts and the least it can be.
+    m_templateSize = QSize(units.X(kMainWidthUnits), units.Y(kMainHeightUnits));
+    const QSize window(m_templateSize.width(),
+                       m_templateSize.height() + m_menuBar->sizeHint().height());
+    setMinimumSize(window);
+    resize(window);
+    PlaceControls();
+}
+
+void CMainDlg::PlaceControls() {
+    const int menuHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), menuHeight);
+    m_content->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    const int wider = std::max(0, m_content->width() - m_templateSize.width());
+    const int taller = std::max(0, m_content->height() - m_templateSize.height());
+    for (const PlacedControl& control : m_placedControls) {
+        QRect rect = control.rect;
+        if (control.anchors & kMovesRight) rect.translate(wider, 0);
+        if (control.anchors & kMovesDown) rect.translate(0, taller);
+        if (control.anchors & kGrowsWide) rect.setWidth(rect.width() + wider);
+        if (control.anchors & kGrowsTall) rect.setHeight(rect.height() + taller);
+        control.widget->setGeometry(rect);
+    }
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+    CDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+// The remembered size, brought within the template's and the screen's, and
+// the window centred on the screen.
+void CMainDlg::PlaceWindow(const WindowSettings& settings) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (settings.size) {
+        QSize size(settings.size->width, settings.size->height);
+        if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
+        resize(size.expandedTo(minimumSize()));
+    }
+    if (screen != nullptr) move(screen->availableGeometry().center() - rect().center());
+    if (settings.size && settings.size->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainDlg::SaveSettings() {
+    SaveHistories(m_prototype, m_filter);
+    WindowSettings settings;
+    settings.regularExpression = m_regularExpression;
+    // A maximised window remembers the size it returns to.
+    const QSize size =
+        isMaximized() && normalGeometry().isValid() ? normalGeometry().size() : this->size();
+    settings.size = WindowSize{size.width(), size.height(), isMaximized()};
+    SaveWindowSettings(settings);
 }
 
 void CMainDlg::AddStartPaths() {
@@ -170,12 +226,12 @@ bool CMainDlg::OnInitDialog() {
     InsertFileListColumns(m_list);
     m_listView->ShowColumns();
     LoadHistories(m_prototype, m_filter);
+    const WindowSettings settings = LoadWindowSettings();
+    m_regularExpression = settings.regularExpression;
     CreateToolTips();
     AddStartPaths();
     RefreshList();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    PlaceWindow(settings);
     m_prototype.Widget()->setFocus();
     return true;
 }
@@ -209,13 +265,17 @@ bool CMainDlg::OnCommand(int id) {
            CDialog::OnCommand(id);
 }
 
+// The window stays open while a rename holds its plan: its job may be
+// running on a thread of its own (its progress dialog has Cancel).
 void CMainDlg::OnOK() {
-    SaveHistories(m_prototype, m_filter);
+    if (m_planHeld) return;
+    SaveSettings();
     CDialog::OnOK();
 }
 
 void CMainDlg::OnCancel() {
-    SaveHistories(m_prototype, m_filter);
+    if (m_planHeld) return;
+    SaveSettings();
     CDialog::OnCancel();
 }
 
@@ -223,7 +283,13 @@ void CMainDlg::OnExit() { OnCancel(); }
 
 void CMainDlg::OnRename() {
     RenameCommand command{m_list, m_prototype, m_filter, this, &m_planHeld};
+    command.commitTypedText = [this] { CommitTypedText(); };
     ::OnRename(command);
+}
+
+void CMainDlg::CommitTypedText() {
+    if (m_prototype.HasFocus()) OnKillFocusPrototype();
+    if (m_filter.HasFocus()) OnKillFocusFilter();
 }
 
 void CMainDlg::OnUndoLastRename() {
@@ -252,7 +318,7 @@ void CMainDlg::OnListRDblClk() { ::OnListRDblClk(host_); }
 
 void CMainDlg::OnReplace() {
     if (m_list.GetItemCount() == 0) return;
-    CReplaceDlg dialog(&m_list, this);
+    CReplaceDlg dialog(&m_list, this, &m_regularExpression);
     dialog.DoModal();
 }
 

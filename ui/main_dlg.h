@@ -16,6 +16,7 @@
 #include "platform/list_ctrl.h"
 #include "platform/list_view.h"
 #include "rename/list_commands.h"
+#include "settings/window_settings.h"
 
 class QMenuBar;
 
@@ -68,6 +69,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Notification {
@@ -93,6 +95,21 @@ private:
     void CreateMenu();
     void CreateToolTips();
     void AddStartPaths();
+    // Sizes the menu bar and the client area to the window, and places every
+    // control by the edges it follows.
+    void PlaceControls();
+    void PlaceWindow(const WindowSettings& settings);
+    void SaveSettings();
+    // Runs the refresh that the focus leaving a combo box runs, for a text
+    // still being typed there.
+    void CommitTypedText();
+
+    // A control as the template places it, in pixels, and the edges it follows.
+    struct PlacedControl {
+        QWidget* widget;
+        QRect rect;
+        unsigned anchors;
+    };
 
     QIcon m_icon;
     QMenuBar* m_menuBar = nullptr;
@@ -102,6 +119,9 @@ private:
     CComboBox m_prototype;
     CComboBox m_filter;
     std::map<int, QPushButton*> m_buttons;
+    std::vector<PlacedControl> m_placedControls;
+    QSize m_templateSize;              // the client area's initial and smallest size
+    bool m_regularExpression = false;  // the Replace dialog's box, remembered
     bool m_toolTipsCreated = false;
     bool m_planHeld = false;  // the rename command holds a plan
     std::vector<std::string> m_startPaths;

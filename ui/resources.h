@@ -37,37 +37,52 @@ inline constexpr int kMainHeightUnits = 269;
 
 enum class ControlKind { GroupBox, ComboBox, PushButton, IconButton, ListView };
 
+// Which edges a control follows when the window is larger than its
+// template: it moves with the right or the bottom edge, or grows to keep its
+// distance to both edges.
+enum Anchor : unsigned {
+    kStays = 0,
+    kMovesRight = 1,
+    kMovesDown = 2,
+    kGrowsWide = 4,
+    kGrowsTall = 8,
+};
+
 struct ControlTemplate {
     ControlKind kind;
     int id;  // 0 for the group boxes
     std::string_view text;
     int x, y, width, height;  // dialog units
+    unsigned anchors = kStays;
     bool titleCentred = false;
 };
 
-// The controls of the main window in template order, which is the tab order.
+// The controls of the main window in template order, which is the tab order,
+// at the window's initial and smallest size.
 inline constexpr std::array<ControlTemplate, 21> kMainTemplate{{
-    {ControlKind::GroupBox, 0, "", 4, 28, 437, 191},
-    {ControlKind::GroupBox, 0, "Insert", 4, 219, 78, 47, true},
-    {ControlKind::GroupBox, 0, "Remove", 86, 219, 78, 47, true},
-    {ControlKind::GroupBox, 0, "Move", 169, 219, 78, 47, true},
-    {ControlKind::GroupBox, 0, "Refresh", 252, 219, 43, 47, true},
-    {ControlKind::GroupBox, 0, "Filter && Rename", 299, 219, 142, 47, true},
-    {ControlKind::GroupBox, 0, "Prototype", 4, 0, 437, 28},
-    {ControlKind::ComboBox, IDC_PROTOTYPE, "", 9, 10, 411, 30},
-    {ControlKind::PushButton, IDC_CLEAR_PROTOTYPE, "X", 423, 10, 13, 13},
-    {ControlKind::ListView, IDC_LIST, "", 9, 37, 426, 176},
-    {ControlKind::IconButton, IDC_ADD_FILE, "", 9, 229, 32, 32},
-    {ControlKind::IconButton, IDC_ADD_FOLDER, "", 45, 229, 32, 32},
-    {ControlKind::IconButton, IDC_REMOVE_ITEM, "", 91, 229, 32, 32},
-    {ControlKind::IconButton, IDC_REMOVE_ALL, "", 127, 229, 32, 32},
-    {ControlKind::IconButton, IDC_MOVE_UP, "", 174, 229, 32, 32},
-    {ControlKind::IconButton, IDC_MOVE_DOWN, "", 210, 229, 32, 32},
-    {ControlKind::IconButton, IDC_REFRESH, "", 257, 229, 32, 32},
-    {ControlKind::ComboBox, IDC_FILTER, "", 303, 228, 119, 30},
-    {ControlKind::PushButton, IDC_CLEAR_FILTER, "X", 424, 228, 13, 13},
-    {ControlKind::PushButton, IDC_RENAME, "&Rename (F8)", 303, 244, 65, 18},
-    {ControlKind::PushButton, IDC_EXIT, "E&xit (Esc)", 372, 244, 65, 18},
+    {ControlKind::GroupBox, 0, "", 4, 28, 437, 191, kGrowsWide | kGrowsTall},
+    {ControlKind::GroupBox, 0, "Insert", 4, 219, 78, 47, kMovesDown, true},
+    {ControlKind::GroupBox, 0, "Remove", 86, 219, 78, 47, kMovesDown, true},
+    {ControlKind::GroupBox, 0, "Move", 169, 219, 78, 47, kMovesDown, true},
+    {ControlKind::GroupBox, 0, "Refresh", 252, 219, 43, 47, kMovesDown, true},
+    {ControlKind::GroupBox, 0, "Filter && Rename", 299, 219, 142, 47, kMovesRight | kMovesDown,
+     true},
+    {ControlKind::GroupBox, 0, "Prototype", 4, 0, 437, 28, kGrowsWide},
+    {ControlKind::ComboBox, IDC_PROTOTYPE, "", 9, 10, 411, 30, kGrowsWide},
+    {ControlKind::PushButton, IDC_CLEAR_PROTOTYPE, "X", 423, 10, 13, 13, kMovesRight},
+    {ControlKind::ListView, IDC_LIST, "", 9, 37, 426, 176, kGrowsWide | kGrowsTall},
+    {ControlKind::IconButton, IDC_ADD_FILE, "", 9, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_ADD_FOLDER, "", 45, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_REMOVE_ITEM, "", 91, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_REMOVE_ALL, "", 127, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_MOVE_UP, "", 174, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_MOVE_DOWN, "", 210, 229, 32, 32, kMovesDown},
+    {ControlKind::IconButton, IDC_REFRESH, "", 257, 229, 32, 32, kMovesDown},
+    {ControlKind::ComboBox, IDC_FILTER, "", 303, 228, 119, 30, kMovesRight | kMovesDown},
+    {ControlKind::PushButton, IDC_CLEAR_FILTER, "X", 424, 228, 13, 13, kMovesRight | kMovesDown},
+    {ControlKind::PushButton, IDC_RENAME, "&Rename (F8)", 303, 244, 65, 18,
+     kMovesRight | kMovesDown},
+    {ControlKind::PushButton, IDC_EXIT, "E&xit (Esc)", 372, 244, 65, 18, kMovesRight | kMovesDown},
 }};
 
 // The icon of each image button.

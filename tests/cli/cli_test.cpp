@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <cstdlib>
 
 #include "support/temp_folder.h"
 
@@ -37,6 +38,15 @@ protected:
     // Runs quorvel-cli with `args`; its standard input is a pipe that stays
     // open and empty, so a program that waited on it would be killed.
     Result Run(const std::vector<std::string>& args) {
+        std::vector<std::string> command{QUORVEL_CLI_PATH};
+        command.insert(command.end(), args.begin(), args.end());
+        return RunProgram(command);
+    }
+
+    // Runs `command` (a program and its arguments) the same way; with
+    // `signal`, sends it that signal `delay` after it started.
+    Result RunProgram(const std::vector<std::string>& command, int signal = 0,
+                      std::chrono::milliseconds delay = {}) {
         int out[2], err[2], in[2];
         EXPECT_EQ(pipe(out), 0);
         EXPECT_EQ(pipe(err), 0);
@@ -50,10 +60,10 @@ protected:
             setenv("XDG_STATE_HOME", state_.Path().c_str(), 1);
             if (runAs_ != nullptr && (setgid(runAs_->pw_gid) != 0 || setuid(runAs_->pw_uid) != 0))
                 _exit(126);
-            std::vector<char*> argv{const_cast<char*>(QUORVEL_CLI_PATH)};
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            std::vector<char*> argv;
+            for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
-            execv(QUORVEL_CLI_PATH, argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -63,8 +73,13 @@ protected:
         std::thread readOut([&] { result.out = Drain(out[0]); });
         std::thread readErr([&] { result.err = Drain(err[0]); });
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::seconds(20);
         while (waitpid(child, &status, WNOHANG) == 0) {
+            if (signal != 0 && std::chrono::steady_clock::now() > started + delay) {
+                kill(child, signal);
+                signal = 0;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
@@ -76,7 +91,10 @@ protected:
         readOut.join();
         readErr.join();
         for (int fd : {in[1], out[0], err[0]}) close(fd);
-        result.status = status == -1 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        result.status = status == -1          ? -1
+                        : WIFEXITED(status)   ? WEXITSTATUS(status)
+                        : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                              : 128;
         return result;
     }
 
@@ -270,7 +288,7 @@ TEST_F(CliTest, HelpVersionAndCompletionOptions) {
     // Three worked examples, no parser jargon, lines that fit 80 columns.
     for (const char* example : {"-p 'Photo-${i}.${ext;low}'", "-p '${id}.${ext;low}'", "-n --json"})
         EXPECT_NE(help.out.find(example), std::string::npos) << example;
-    for (const char* jargon : {"Excludes", "Needs", "TEXT", "Positionals", "REQUIRED"})
+    for (const char* jargon : {"Excludes", "Needs", "Positionals", "REQUIRED", "[Option"})
         EXPECT_EQ(help.out.find(jargon), std::string::npos) << jargon;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
@@ -295,6 +313,55 @@ TEST_F(CliTest, OnAPipeTheTableShowsWholeNamesInAlignedColumns) {
         << result.out;
 }
 
+TEST_F(CliTest, FindAndReplaceAfterThePrototype) {
+    Make({"IMG_0001.JPG", "img_0002.jpg", "notes.txt"});
+    const std::vector<std::string> prototype = {"-n", "-p", "${id}.${ext;low}"};
+    const auto plan = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), prototype.begin(), prototype.end());
+        args.push_back(folder_.Path());
+        return Run(args);
+    };
+    Result result = plan({"--find", "^img_(\\d+)", "--replace", "Photo-$1", "--regex"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* name : {"Photo-0001.jpg", "Photo-0002.jpg", "notes.txt"})
+        EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
+
+    result = plan({"--find", "^img_", "--replace", "x", "--regex", "--match-case"});
+    EXPECT_NE(result.out.find("IMG_0001.jpg"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("x0002.jpg"), std::string::npos) << result.out;
+
+    // Without --regex the find text is plain text, cleaned as the window cleans it.
+    result = plan({"--find", "img_0", "--replace", "pic:"});
+    EXPECT_NE(result.out.find("pic 001.jpg"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("pic 002.jpg"), std::string::npos) << result.out;
+
+    result = Run({"-y", "-p", "${id}.${ext;low}", "--find", "(\\d+)", "--replace", "[$1]",
+                  "--regex", folder_.PathOf("notes.txt"), folder_.PathOf("IMG_0001.JPG")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Content("IMG_[0001].jpg"), "content of IMG_0001.JPG");
+    EXPECT_EQ(Content("notes.txt"), "content of notes.txt");
+}
+
+TEST_F(CliTest, ABadPatternIsBadInputAndAHardOneIsReported) {
+    Make({"a.txt", std::string(40, 'a') + "!.txt"});
+    const auto before = Tree();
+    Result result = Run({"-y", "--find", "(", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("missing closing parenthesis at offset 1"), std::string::npos)
+        << result.err;
+    result = Run({"-y", "--find", "(a)", "--replace", "$2", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"$2\""), std::string::npos) << result.err;
+    EXPECT_EQ(Tree(), before);
+
+    // The match limit ends the search; that name keeps its name, and the
+    // user hears of it once.
+    result = Run({"-n", "--find", "(a+)+$", "--replace", "x", "--regex", folder_.Path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("needed too much work on 1 name"), std::string::npos) << result.err;
+    EXPECT_EQ(Statuses(result.out), (std::vector<std::string>{"keeps its name", "keeps its name"}));
+}
+
 TEST_F(CliTest, ExitStatusesForBadUsage) {
     struct Case {
         std::vector<std::string> args;
@@ -308,12 +375,155 @@ TEST_F(CliTest, ExitStatusesForBadUsage) {
         {{"--help"}, 0},
         {{"--version"}, 0},
         {{"--undo", "-n"}, 0},
+        {{"--replace", "x", "some-path"}, 2},
+        {{"--regex", "some-path"}, 2},
+        {{"--find", "", "some-path"}, 2},
+        {{"--undo", "--find", "x"}, 2},
     };
     for (const Case& c : cases) {
         const Result result = Run(c.args);
         EXPECT_EQ(result.status, c.status) << (c.args.empty() ? "" : c.args.front()) << result.err;
     }
     EXPECT_NE(Run({"--version"}).out.find("quorvel-cli 1.0.20"), std::string::npos);
+}
+
+bool LooksTemporary(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.size() != 12 || name[8] != '.') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i != 8 && (name[i] < 'a' || name[i] > 'z')) return false;
+    }
+    return true;
+}
+
+bool HasStrace() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
+
+// Killed at any of its moves, or stopped by Ctrl-C at any of them, a job
+// through a cycle ends whole: recovery (or the job itself) places every file,
+// and undo takes them all back.
+TEST_F(CliTest, ACycleKilledOrInterruptedAtAnyMoveEndsWhole) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    for (const char* signal : {"KILL", "INT"}) {
+        for (int move = 1; move <= 6; ++move) {
+            const std::string context = std::string(signal) + " at move " + std::to_string(move);
+            std::filesystem::remove_all(folder_.Path());
+            std::filesystem::create_directories(folder_.Path());
+            std::filesystem::remove_all(state_.Path() + "quorvel");
+            Make({"c0.dat", "c1.dat", "c2.dat", "d.dat"});
+            Result result = RunProgram(
+                {"strace", "-f", "-o", "/dev/null", "-e",
+                 "inject=renameat2:signal=" + std::string(signal) + ":when=" +
+                     std::to_string(move),
+                 QUORVEL_CLI_PATH, "-y", "-p", "c${i}.${ext}", folder_.PathOf("c2.dat"),
+                 folder_.PathOf("c0.dat"), folder_.PathOf("c1.dat"), folder_.PathOf("d.dat")});
+            if (std::string(signal) == "INT") {
+                EXPECT_EQ(result.status, 130) << context << result.err;
+                EXPECT_NE(result.err.find("'quorvel-cli --undo' puts them back."),
+                          std::string::npos)
+                    << context << result.err;
+                for (const auto& [path, content] : Tree())
+                    EXPECT_FALSE(LooksTemporary(path)) << path << " " << context;
+            }
+            result = Run({"--recover"});
+            EXPECT_EQ(result.status, 0) << context << result.err;
+            for (const auto& [path, content] : Tree())
+                EXPECT_FALSE(LooksTemporary(path)) << path << " " << context;
+            // The cycle is whole: all three renamed, or (stopped before it
+            // began) none.
+            const bool cycleDone = Content("c0.dat") == "content of c2.dat";
+            EXPECT_EQ(Content(cycleDone ? "c1.dat" : "c0.dat"),
+                      cycleDone ? "content of c0.dat" : "content of c0.dat")
+                << context;
+            EXPECT_EQ(Content(cycleDone ? "c2.dat" : "c1.dat"),
+                      cycleDone ? "content of c1.dat" : "content of c1.dat")
+                << context;
+            result = Run({"--undo", "-y"});
+            EXPECT_TRUE(result.status == 0) << context << result.out << result.err;
+            EXPECT_EQ(Content("c0.dat"), "content of c0.dat") << context;
+            EXPECT_EQ(Content("c2.dat"), "content of c2.dat") << context;
+            EXPECT_EQ(Content("d.dat"), "content of d.dat") << context;
+        }
+    }
+}
+
+// Ctrl-C at moments spread over a job of many files: it stops between
+// units with exit status 130, leaves no file under a temporary name, says
+// how to take it back, and undo does.
+TEST_F(CliTest, CtrlCDuringALargeJobStopsCleanlyAndUndoTakesItBack) {
+#ifdef QUORVEL_SANITIZED
+    constexpr int kFiles = 10000;
+#else
+    constexpr int kFiles = 100000;
+#endif
+    const std::string shm = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "";
+    for (const int delay : {150, 600, 1300}) {
+        TempFolder folder(shm);
+        for (int i = 0; i < kFiles; ++i)
+            std::ofstream(folder.PathOf("f" + std::to_string(i)));
+        std::filesystem::remove_all(state_.Path() + "quorvel");
+        const Result result =
+            RunProgram({QUORVEL_CLI_PATH, "-y", "-p", "x_${id}", folder.Path()}, SIGINT,
+                       std::chrono::milliseconds(delay));
+        const std::string context = "Ctrl-C after " + std::to_string(delay) + " ms";
+        EXPECT_TRUE(result.status == 130 || result.status == 0) << context << result.err;
+        std::size_t renamed = 0;
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(LooksTemporary(name)) << name << " " << context;
+            renamed += name.starts_with("x_");
+            ++files;
+        }
+        EXPECT_EQ(files, static_cast<std::size_t>(kFiles)) << context;
+        if (result.status == 130) {
+            EXPECT_NE(result.err.find(std::to_string(renamed) +
+                                      (renamed == 1 ? " file was renamed" : " files were renamed")),
+                      std::string::npos)
+                << context << result.err;
+        }
+        if (renamed == 0) continue;
+        const Result undo = Run({"--undo", "-y"});
+        EXPECT_EQ(undo.status, 0) << context << undo.err;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("x_")) << context;
+    }
+}
+
+// -n changes nothing: a job that waits for recovery is only mentioned.
+TEST_F(CliTest, ADryRunLeavesAnInterruptedJobForLater) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    RunProgram({"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:signal=KILL:when=2",
+                QUORVEL_CLI_PATH, "-y", "-p", "${id}.x", folder_.Path()});
+    const auto before = Tree();
+    Result result = Run({"-n", "-p", "${id}.y", folder_.Path()});
+    EXPECT_NE(result.err.find("An interrupted job will be recovered at the next run without -n."),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Tree(), before);
+    result = Run({"--recover"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("The last rename job was interrupted."), std::string::npos);
+    EXPECT_EQ(Content("a.x"), "content of a");
+    EXPECT_EQ(Content("b.x"), "content of b");
+    result = Run({"--recover"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+// Without a record nothing is renamed, unless --no-record says so.
+TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
+    Make({"a"});
+    std::ofstream(state_.PathOf("quorvel")) << "a file where the records' folder would be";
+    Result result = Run({"-y", "-p", "b", folder_.Path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("cannot keep a record of this job: Not a directory"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Content("a"), "content of a");
+    result = Run({"-y", "--no-record", "-p", "b", folder_.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Content("b"), "content of a");
 }
 
 }  // namespace

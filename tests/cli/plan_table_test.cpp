@@ -129,8 +129,7 @@ protected:
         texts_.push_back(std::move(oldName));
         texts_.push_back(std::move(newName));
         const std::size_t at = texts_.size() - 3;
-        plan_.push_back(
-            {static_cast<int>(plan_.size()), texts_[at], texts_[at + 1], texts_[at + 2], status});
+        plan_.push_back({texts_[at], texts_[at + 1], texts_[at + 2], status});
     }
     std::vector<std::string> Lines(std::size_t width) const {
         std::istringstream text(PlanTable(plan_, width));

@@ -54,50 +54,82 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// A plan of two rows made by hand: one renames, one destroys a target.
+void MakePlan(Plan& plan, const std::string& oldName, const std::string& newName) {
+    PlanFolder& folder = plan.folders.emplace_back();
+    folder.path = "/a b/%/\xff/";
+    folder.usable = true;
+    folder.place = {"fsid:0000abcd:00001234", "/x y/%/", false};
+    folder.device = 7;
+    folder.inode = 99;
+    plan.folders.push_back({"/f/", false, {}, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        PlanRow& row = plan.rows.emplace_back();
+        row.folder = 0;
+        row.inode = 42 + static_cast<std::uint64_t>(i);
+        row.temporaryName.Draw();
+    }
+    plan.rows[0].oldName = plan.Keep(oldName);
+    plan.rows[0].newName = plan.Keep(newName);
+    plan.rows[0].status = RowPlan::Renames;
+    plan.rows[0].makeWritable = true;
+    plan.rows[1].oldName = plan.Keep("%-");
+    plan.rows[1].newName = plan.Keep("%41");
+    plan.rows[1].status = RowPlan::DestroysExisting;
+    plan.rows[1].target = 0;
+    plan.rows[2].folder = 1;
+    plan.rows[2].oldName = plan.Keep("a");
+    plan.rows[2].newName = plan.Keep("../b");
+    plan.rows[2].status = RowPlan::FailsInvalidName;
+    plan.targets.push_back({plan.Keep("%41"), 4, 5, {}});
+    plan.targets[0].asideName.Draw();
+    plan.order = {1, 0};
+}
+
 TEST_F(JobRecordTest, AnyNameRoundTrips) {
     std::string every;
     for (int c = 1; c < 256; ++c) every += static_cast<char>(c == '/' ? 'x' : c);
-    JobRecordData plan;
-    plan.rows.push_back({"/a b/%/\xff/", every, "tmp.abc", "new\nline", {7, 42}});
-    plan.rows.push_back({"/f/", "%-", "t", "%41", {1, 2}});
-    plan.targets.push_back({1, "aside", {3, 4}});
+    Plan plan;
+    MakePlan(plan, every, "new\nline");
     JobRecord record;
     ASSERT_EQ(record.Begin(plan), 0);
-    record.NoteTemporaryName(0, "other.tmp");
-    record.Finish({RecordedRow::Outcome::Renamed, RecordedRow::Outcome::Failed});
+    record.NoteTemporaryName(0, "otherxyz.tmp");
+    JobOutcome outcome;
+    outcome.rows = {{RowOutcome::Renamed}, {RowOutcome::Failed}, {RowOutcome::Failed}};
+    record.Finish(plan, outcome);
 
-    JobRecordData read;
-    ASSERT_TRUE(ReadJobRecord(record.Path(), read));
-    ASSERT_EQ(read.rows.size(), 2u);
-    EXPECT_EQ(read.rows[0].folder, plan.rows[0].folder);
-    EXPECT_EQ(read.rows[0].oldName, every);
-    EXPECT_EQ(read.rows[0].newName, "new\nline");
-    EXPECT_EQ(read.rows[0].temporaryName, "other.tmp");
-    EXPECT_EQ(read.rows[1].oldName, "%-");
-    EXPECT_EQ(read.rows[1].newName, "%41");
-    EXPECT_EQ(read.rows[0].identity, (FileIdentity{7, 42}));
-    EXPECT_EQ(read.targets.at(0).identity, (FileIdentity{3, 4}));
-    EXPECT_EQ(read.rows[0].outcome, RecordedRow::Outcome::Renamed);
-    EXPECT_EQ(read.rows[1].outcome, RecordedRow::Outcome::Failed);
-    EXPECT_TRUE(read.planWhole && read.finished && !read.undone);
+    RecordedJob read;
+    std::string damage;
+    ASSERT_EQ(ReadJobRecord(record.Path(), read, &damage), 0) << damage;
+    EXPECT_EQ(read.plan.rows[0].temporaryName.view(), "otherxyz.tmp");
+    read.plan.rows[0].temporaryName = plan.rows[0].temporaryName;
+    EXPECT_TRUE(read.plan == plan);
+    EXPECT_EQ(read.plan.rows[0].oldName, every);
+    EXPECT_TRUE(read.WasRenamed(0));
+    EXPECT_FALSE(read.WasRenamed(1));
+    EXPECT_TRUE(read.finished && !read.undone);
 }
 
-TEST_F(JobRecordTest, ATornRecordIsReadAsFarAsItIsWhole) {
+TEST_F(JobRecordTest, ATornRecordIsDamagedUnlessOnlyItsAddedLinesAreTorn) {
     ListRenames({{"a", "b"}, {"b", "c"}, {"x", "t"}});
     Create("t", "theirs");
     ASSERT_EQ(RunJob(), 0);
     const std::string text = ReadAll(ListJobRecords().back());
-    JobRecordData whole;
+    RecordedJob whole;
     ASSERT_TRUE(ParseJobRecord(text, whole));
+    const std::size_t planEnd = text.find('\n', text.find("\nplan ") + 1) + 1;
     for (std::size_t cut = 0; cut < text.size(); ++cut) {
-        JobRecordData torn;
-        if (!ParseJobRecord(text.substr(0, cut), torn)) continue;
-        EXPECT_LE(torn.rows.size(), whole.rows.size()) << cut;
+        RecordedJob torn;
+        std::string damage;
+        const bool read = ParseJobRecord(text.substr(0, cut), torn, &damage);
+        EXPECT_EQ(read, cut >= planEnd) << cut;
+        if (!read) {
+            EXPECT_FALSE(damage.empty()) << cut;
+            continue;
+        }
+        EXPECT_TRUE(torn.plan == whole.plan) << cut;
         // Finished only when the last line is whole.
         EXPECT_EQ(torn.finished, cut == text.size()) << cut;
-        if (torn.planWhole) {
-            EXPECT_EQ(torn.rows.size(), whole.rows.size()) << cut;
-        }
     }
 }
 
@@ -106,15 +138,15 @@ TEST_F(JobRecordTest, ATornEndIsRecoveredAndMarkedFinished) {
     ASSERT_EQ(RunJob(), 0);
     const std::string path = ListJobRecords().back();
     const std::string text = ReadAll(path);
-    // The record as if the process died while writing its outcomes.
-    const std::size_t outcomes = text.find("outcome");
-    ASSERT_NE(outcomes, std::string::npos);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, outcomes + 12);
+    // The record as if the process died while writing its outcome.
+    const std::size_t finished = text.find("finished");
+    ASSERT_NE(finished, std::string::npos);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, finished + 12);
     const RecoveryReport report = RecoverInterruptedJobs();
     EXPECT_EQ(report.jobs, 1);
     EXPECT_EQ(report.movedOn + report.movedBack, 0);
-    JobRecordData data;
-    ASSERT_TRUE(ReadJobRecord(path, data));
+    RecordedJob data;
+    ASSERT_EQ(ReadJobRecord(path, data), 0);
     EXPECT_TRUE(data.finished);
     EXPECT_EQ(data.Renamed(), 3);
     EXPECT_EQ(RecoverInterruptedJobs().jobs, 0);
@@ -131,8 +163,8 @@ TEST_F(JobRecordTest, RecoveryMessages) {
     report.movedBack = 1;
     report.unplaced = {"/d/qkzvhwpa.mzt"};
     EXPECT_EQ(RecoveryMessage(report),
-              "The last rename job was interrupted. 1 file was moved on to their new names and 1 "
-              "back to their old names.\nThese files could not be placed and are still where "
+              "The last rename job was interrupted. 1 file was moved on to its new name and 1 "
+              "back to its old name.\nThese files could not be placed and are still where "
               "they are:\n/d/qkzvhwpa.mzt");
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 
 #include "rename/job_recovery.h"
@@ -74,6 +75,8 @@ bool KilledAt(RenameFixture& fixture, int k) {
 }
 
 int OperationsOfACleanJob() {
+    // The records' folder exists, as it does for every job but the first.
+    std::filesystem::create_directories(JobRecordFolder());
     RenameFixture fixture;
     MakeJob(fixture);
     int count = 0;

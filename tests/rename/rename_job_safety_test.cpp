@@ -20,6 +20,7 @@
 #include "platform/ascii.h"
 #include "rename/rename_fixture.h"
 #include "rename/rename_job.h"
+#include "support/disk_image.h"
 
 namespace {
 
@@ -296,50 +297,8 @@ TEST_F(RenameJobSafety, CaseVariantsOnAFoldingFolder) {
     }
 }
 
-// A real exFAT file system through FUSE on a loop device, where the machine
-// allows it (root, the exFAT tools, loop devices).
-class ExfatMount {
-public:
-    ExfatMount() {
-        if (geteuid() != 0 || std::system("command -v mkfs.exfat mount.exfat-fuse losetup "
-                                          ">/dev/null 2>&1") != 0)
-            return;
-        const std::string image = scratch_.PathOf("exfat.img");
-        if (std::system(
-                ("truncate -s 16M " + image + " && mkfs.exfat " + image + " >/dev/null 2>&1")
-                    .c_str()) != 0)
-            return;
-        FILE* pipe = popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
-        char line[256] = {};
-        if (pipe == nullptr) return;
-        if (fgets(line, sizeof line, pipe) != nullptr) device_ = line;
-        pclose(pipe);
-        while (!device_.empty() && device_.back() == '\n') device_.pop_back();
-        if (device_.empty()) return;
-        mountPoint_ = scratch_.Folder("mount");
-        mounted_ =
-            std::system(
-                ("mount.exfat-fuse " + device_ + " " + mountPoint_ + " >/dev/null 2>&1").c_str()) ==
-            0;
-    }
-    ~ExfatMount() {
-        if (mounted_ && std::system(("umount " + mountPoint_).c_str()) != 0)
-            ADD_FAILURE() << "cannot unmount " << mountPoint_;
-        if (!device_.empty() && std::system(("losetup -d " + device_).c_str()) != 0)
-            ADD_FAILURE() << "cannot detach " << device_;
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Path() const { return mountPoint_; }
-
-private:
-    TempFolder scratch_;
-    std::string device_;
-    std::string mountPoint_;
-    bool mounted_ = false;
-};
-
 TEST(RenameJobOnExfat, AListedFileSpelledInAnotherCaseIsRecognised) {
-    ExfatMount exfat;
+    DiskImage exfat(DiskImage::Kind::Exfat);
     if (!exfat.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
     const std::string dir = exfat.Path() + "dir/";
     std::filesystem::create_directory(dir);

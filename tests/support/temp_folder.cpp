@@ -5,8 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+TempFolder::TempFolder(const std::string& base) {
+    const std::filesystem::path parent = base.empty() ? std::filesystem::temp_directory_path()
+                                                      : std::filesystem::path(base);
+    std::string pattern = (parent / "quorvel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

@@ -6,7 +6,8 @@
 
 class TempFolder {
 public:
-    TempFolder();
+    // A new folder in the system's temporary folder, or in `base`.
+    explicit TempFolder(const std::string& base = {});
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -194,6 +194,76 @@ TEST_F(CommandsTest, ReplaceAsksForAFindText) {
     EXPECT_EQ(answers_.Boxes()[0].type, MB_ICONQUESTION);
 }
 
+TEST_F(CommandsTest, TheReplaceDialogReplacesByARegularExpression) {
+    bool remembered = false;
+    CReplaceDlg replace(&dialog_.List(), &dialog_, &remembered);
+    replace.show();
+    QApplication::setActiveWindow(&replace);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&replace));
+    EXPECT_EQ(replace.RegularExpression()->text(), "Regular e&xpression");
+    EXPECT_FALSE(replace.RegularExpression()->isChecked());
+
+    // Typed before the box is ticked, the pattern is cleaned as a text when
+    // the click takes the focus, and comes back as typed with the tick.
+    replace.FindBox()->setFocus();
+    QTest::keyClicks(replace.FindBox(), "^(\\d)-(.|x)$");
+    QTest::mouseClick(replace.RegularExpression(), Qt::LeftButton);
+    EXPECT_TRUE(replace.RegularExpression()->isChecked());
+    EXPECT_TRUE(remembered);
+    EXPECT_EQ(replace.FindBox()->text(), "^(\\d)-(.|x)$");
+    replace.ReplaceBox()->setFocus();
+    QTest::keyClicks(replace.ReplaceBox(), "$2_$1");
+    QTest::keyClick(replace.ReplaceBox(), Qt::Key_Tab);
+    QTest::mouseClick(replace.ReplaceButton(), Qt::LeftButton);
+    EXPECT_EQ(NewNames(), (Names{"a_0", "b_1", "c_2"}));
+
+    // A pattern that does not compile says why and replaces nothing.
+    replace.FindBox()->setText("(");
+    answers_.AnswerBox(IDOK);
+    QTest::mouseClick(replace.ReplaceButton(), Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes().size(), 1u);
+    EXPECT_EQ(answers_.Boxes()[0].caption, "Warning");
+    EXPECT_EQ(answers_.Boxes()[0].type, MB_ICONWARNING);
+    EXPECT_EQ(answers_.Boxes()[0].text,
+              "The regular expression is not valid: missing closing parenthesis at offset 1.");
+    EXPECT_EQ(NewNames(), (Names{"a_0", "b_1", "c_2"}));
+
+    // Ticked off with the keyboard, the find text is plain text again.
+    replace.RegularExpression()->setFocus();
+    QTest::keyClick(replace.RegularExpression(), Qt::Key_Space);
+    EXPECT_FALSE(remembered);
+    replace.FindBox()->setFocus();
+    replace.FindBox()->setText("a|_");
+    QTest::keyClick(replace.FindBox(), Qt::Key_Tab);
+    EXPECT_EQ(replace.FindBox()->text(), "a _");
+}
+
+TEST_F(CommandsTest, TheRegularExpressionBoxIsRememberedAcrossStarts) {
+    WhenModal([](QWidget* modal) {
+        auto* replace = dynamic_cast<CReplaceDlg*>(modal);
+        ASSERT_NE(replace, nullptr);
+        EXPECT_FALSE(replace->RegularExpression()->isChecked());
+        QTest::mouseClick(replace->RegularExpression(), Qt::LeftButton);
+    });
+    dialog_.OnCommand(ID_EDIT_REPLACE);
+    ASSERT_TRUE(modalSeen_);
+    dialog_.OnCancel();
+
+    CMainDlg again;
+    ASSERT_TRUE(OpenMainWindow(app_, again));
+    again.AddFolder(folder_.Path());
+    modalSeen_ = false;
+    bool ticked = false;
+    WhenModal([&](QWidget* modal) {
+        auto* replace = dynamic_cast<CReplaceDlg*>(modal);
+        ticked = replace != nullptr && replace->RegularExpression()->isChecked();
+    });
+    again.OnCommand(ID_EDIT_REPLACE);
+    EXPECT_TRUE(modalSeen_);
+    EXPECT_TRUE(ticked);
+    app_.m_pMainWnd = &dialog_;
+}
+
 TEST_F(CommandsTest, CtrlROpensReplaceOnlyWithRows) {
     WhenModal([](QWidget* modal) { EXPECT_EQ(modal->windowTitle(), "Replace"); });
     Press(Qt::Key_R, Qt::ControlModifier);

@@ -9,8 +9,10 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <fstream>
 
@@ -103,6 +105,54 @@ TEST_F(ListTruthTest, KeysPressedDuringTheWarningChangeNothing) {
     EXPECT_EQ(captions, (Names{"Question", "Warning", "Information"}));
     EXPECT_EQ(ColumnTexts(dialog_.List(), kOldColumn), (Names{"0-a", "1-b", "2-c"}));
     EXPECT_EQ(ReadAll(folder_.PathOf("1-b")), "content of b.txt");
+}
+
+// From its first question on, the rename command is the only one: keys
+// pressed while "Are you sure...?" is open do nothing. A prototype typed and
+// not yet left takes effect before the question.
+TEST_F(ListTruthTest, KeysPressedDuringTheFirstQuestionChangeNothing) {
+    Open({"a.txt", "b.txt", "c.txt"});
+    QLineEdit* field = dialog_.Prototype().Widget()->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "new-${i}");
+    Names asked;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        // The first question is a real box; any other would be answered
+        // as the keys pressed during it would want.
+        if (request.text == kRenameQuestion && asked.size() == 1) return kShowMessageBox;
+        return request.Buttons() == MB_YESNO ? IDYES : IDOK;
+    });
+    bool boxWasOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        boxWasOpen = true;
+        for (Qt::Key key : {Qt::Key_F12, Qt::Key_F8, Qt::Key_F11, Qt::Key_F5})
+            QTest::keyClick(box, key);
+        box->button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(field, Qt::Key_F8);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(boxWasOpen);
+    EXPECT_EQ(asked, (Names{kRenameQuestion, kRenameAllDone}));
+    EXPECT_EQ(ColumnTexts(dialog_.List(), kOldColumn), (Names{"new-0", "new-1", "new-2"}));
+    EXPECT_EQ(ReadAll(folder_.PathOf("new-1")), "content of b.txt");
+}
+
+TEST_F(ListTruthTest, AFilterTypedAndNotLeftTakesEffectBeforeTheQuestion) {
+    Open({"a.txt", "b.doc"});
+    QLineEdit* field = dialog_.Filter().Widget()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, "doc");
+    answers_.AnswerBox(IDYES);
+    answers_.AnswerBox(IDOK);
+    QTest::keyClick(field, Qt::Key_F8);
+    ASSERT_EQ(answers_.Boxes().size(), 2u);
+    EXPECT_EQ(answers_.Boxes()[1].text, kRenameAllDone);
+    EXPECT_EQ(ColumnTexts(dialog_.List(), kOldColumn), (Names{"0-a"}));
+    EXPECT_EQ(ReadAll(folder_.PathOf("b.doc")), "content of b.doc");
 }
 
 TEST_F(ListTruthTest, RemoveActsOnTheSelectionOnly) {

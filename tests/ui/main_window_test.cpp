@@ -52,8 +52,10 @@ protected:
 
 TEST_F(MainWindowTest, LooksAsDesigned) {
     EXPECT_EQ(dialog_.windowTitle(), "Quorvel v1.0.20");
-    EXPECT_EQ(dialog_.minimumSize(), dialog_.maximumSize());
-    EXPECT_FALSE(dialog_.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // It opens at the template's size, the least it can be, and may grow.
+    EXPECT_EQ(dialog_.size(), dialog_.minimumSize());
+    EXPECT_GT(dialog_.maximumWidth(), dialog_.width());
+    EXPECT_TRUE(dialog_.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     const QHeaderView* header = dialog_.ListWidget().horizontalHeader();
     ASSERT_EQ(header->count(), 3);

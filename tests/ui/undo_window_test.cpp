@@ -120,7 +120,7 @@ TEST(UndoWindow, AStartAfterACrashSaysWhatTheRecoveryDid) {
     ASSERT_EQ(answers.Boxes().size(), 1u);
     EXPECT_EQ(answers.Boxes()[0].caption, "Information");
     EXPECT_EQ(answers.Boxes()[0].text,
-              "The last rename job was interrupted. 1 file was moved on to their new names and 0 "
+              "The last rename job was interrupted. 1 file was moved on to its new name and 0 "
               "back to their old names.");
     EXPECT_EQ(FolderNames(folder), (Names{"b"}));
     // Nothing to say at the next start.
