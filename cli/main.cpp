@@ -1,7 +1,8 @@
 // quorvel-cli: the rename job from a terminal or a script, on the same core
 // as the window: the list, the preview, the plan, the record, recovery and
 // undo. Exit status: 0 when every row succeeded (or there was nothing to do),
-// 1 when some rows failed or a question was declined, 2 for bad usage or input.
+// 1 when some rows failed, a folder below a -r folder could not be read or a
+// question was declined, 2 for bad usage or input, 128 + N after signal N.
 #include <signal.h>
 #include <unistd.h>
 
