@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times whole processes renaming a folder of empty files, interleaved.
 
 Each run makes a fresh folder of N empty files (IMG_000000.JPG, ...), then

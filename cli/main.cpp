@@ -1,7 +1,8 @@
 // quorvel-cli: the rename job from a terminal or a script, on the same core
 // as the window: the list, the preview, the plan, the record, recovery and
 // undo. Exit status: 0 when every row succeeded (or there was nothing to do),
-// 1 when some rows failed or a question was declined, 2 for bad usage or input.
+// 1 when some rows failed, a folder below a -r folder could not be read or a
+// question was declined, 2 for bad usage or input, 128 + N after signal N.
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,18 +10,19 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/help_layout.h"
 #include "cli/plan_output.h"
+#include "cli/terminal_size.h"
 #include "engine/text_utils.h"
 #include "files/add_files.h"
-#include "files/directory_walker.h"
 #include "files/file_list.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
@@ -54,7 +56,16 @@ struct Options {
     std::vector<std::string> paths;
 };
 
+// Folders below a -r folder that could not be read: the job goes on without
+// them, and its exit status says that not everything was renamed.
+std::size_t foldersNotRead = 0;
+
 void Say(const std::string& line) { std::cerr << "quorvel-cli: " << line << '\n'; }
+
+// A path and the system's reason, for a message; the path shows as the plan shows names.
+std::string PathProblem(const std::string& path, int error) {
+    return EscapedForTerminal(path) + ": " + std::strerror(error);
+}
 
 // Asks on the terminal; false without one (never waits on a pipe).
 bool Confirmed(const std::string& question) {
@@ -95,7 +106,7 @@ private:
 };
 
 void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
-    const std::string text = json ? PlanJson(plan) : PlanTable(plan);
+    const std::string text = json ? PlanJson(plan) : PlanTable(plan, TableWidth(STDOUT_FILENO));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
@@ -207,22 +218,22 @@ bool Collect(const Options& options, ListHost& host) {
             AddFile(host, path);
             continue;
         }
-        std::string folder = WithTrailingSeparator(path);
-        if (!FolderExists(folder)) {
-            Say(path + ": no such file or folder");
-            return false;
-        }
         // Opening it is enough to know it can be read; the add lists it.
+        const std::string folder = WithTrailingSeparator(path);
         FolderHandle readable;
-        if (OpenFolder(folder, readable) != 0) {
-            Say(path + ": the folder cannot be read");
+        if (const int error = OpenFolder(folder, readable); error != 0) {
+            Say(PathProblem(path, error));
             return false;
         }
-        if (options.recursive) {
-            AddFolderTree(host, folder);
-        } else {
+        if (!options.recursive) {
             AddFolder(host, folder);
+            continue;
         }
+        std::vector<UnreadableFolder> unreadable;
+        AddFolderTree(host, folder, &unreadable);
+        for (const UnreadableFolder& below : unreadable)
+            Say("left out " + PathProblem(below.path, below.error));
+        foldersNotRead += unreadable.size();
     }
     return true;
 }
@@ -331,11 +342,16 @@ int main(int argc, char** argv) {
         "showing the plan first. Every move is no-replace; a record of the job allows\n"
         "recovery after a crash and undo.",
         "quorvel-cli"};
-    app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
-    app.add_option("-p,--prototype", options.prototype, "the name template")
-        ->default_str("${id}.${ext}");
+    UseHelpLayout(app);
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("-V,--version", "quorvel-cli " QUORVEL_VERSION,
+                         "show the version and exit");
+    app.add_option("-p,--prototype", options.prototype, "the name template (default ${id}.${ext})")
+        ->type_name("PROTOTYPE");
     app.add_option("-f,--filter", options.filter,
-                   "extensions whose files leave the list, such as 'jpg, txt' ('-?': none)");
+                   "extensions whose files leave the list, such as 'jpg, txt' ('-?': files "
+                   "without an extension)")
+        ->type_name("FILTER");
     app.add_flag("-r,--recursive", options.recursive, "also add the files of every subfolder");
     app.add_flag("-n,--dry-run", options.dryRun, "show the plan and change nothing");
     app.add_flag("-y,--yes", options.yes, "rename without asking");
@@ -361,14 +377,12 @@ int main(int argc, char** argv) {
                                  "finish a job that a crash cut short, and exit");
     app.add_flag("--no-record", options.noRecord,
                  "rename even when no record of the job can be kept (no recovery, no undo)");
-    auto* paths = app.add_option("PATH", options.paths, "files, and folders whose files to add");
+    auto* paths = app.add_option("PATH", options.paths, "files, and folders whose files to add")
+                      ->option_text("...");
     undo->excludes(paths);
     recover->excludes(paths);
     recover->excludes(undo);
     undo->excludes(find);
-    app.footer(
-        "Exit status: 0 when every row succeeded or there was nothing to do, 1 when some rows\n"
-        "failed or a question was declined, 2 for bad usage or input. See quorvel-cli(1).");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -406,5 +420,5 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::_Exit(status == kSuccess && foldersNotRead != 0 ? kSomeFailed : status);
 }

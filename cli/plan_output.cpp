@@ -1,7 +1,9 @@
 #include "cli/plan_output.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "cli/column_widths.h"
 #include "engine/text_utils.h"
 
 namespace {
@@ -21,67 +23,42 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-// The number of characters a cell takes on a terminal (one per character).
-std::size_t Width(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t at = 0; at < text.size(); at += CharacterLength(text, at)) ++width;
-    return width;
-}
+constexpr std::size_t kNameColumns = 3;
+constexpr std::size_t kColumnGap = 2;
+// "New name" and "Old name" stay whole, however narrow the terminal.
+constexpr std::size_t kNarrowestColumn = 8;
 
-bool Plain(std::string_view name) {
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
-}
-
-// A cell of the table: the name itself when it is plain, else its escape.
+// A cell of the table: the name itself when it shows as it is, else its
+// escape, shortened when it is wider than its column.
 struct Cell {
     std::string_view text;
-    std::string escaped;
-    std::size_t width = 0;
+    std::string shown;
+    std::size_t columns = 0;
 
-    explicit Cell(std::string_view name) {
-        if (Plain(name)) {
+    Cell(std::string_view name, std::size_t width) {
+        if (ShownAsItIs(name) && name.size() <= width) {
             text = name;
-            width = name.size();
-        } else {
-            escaped = EscapedForTerminal(name);
-            text = escaped;
-            width = Width(escaped);
+            columns = name.size();
+            return;
         }
+        columns = TerminalColumns(name);
+        if (columns <= width) {
+            shown = EscapedForTerminal(name);
+        } else {
+            ShownText fitted = ShortenedForTerminal(name, width);
+            shown = std::move(fitted.text);
+            columns = fitted.columns;
+        }
+        text = shown;
     }
 };
 
 void AppendPadded(std::string& out, const Cell& cell, std::size_t width) {
     out += cell.text;
-    out.append(width - std::min(width, cell.width) + 2, ' ');
+    out.append(width - std::min(width, cell.columns) + kColumnGap, ' ');
 }
 
 }  // namespace
-
-std::string EscapedForTerminal(std::string_view name) {
-    if (Plain(name)) return std::string(name);
-    std::string out;
-    for (std::size_t at = 0; at < name.size();) {
-        const std::size_t length = CharacterLength(name, at);
-        const auto c = static_cast<unsigned char>(name[at]);
-        if (length > 1) {
-            out.append(name, at, length);
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            AppendHexByte(out, c);
-        } else {
-            out += static_cast<char>(c);
-        }
-        at += length;
-    }
-    return out;
-}
 
 std::string JsonName(std::string_view name) {
     std::string out;
@@ -105,23 +82,30 @@ std::string JsonName(std::string_view name) {
     return out + "\"";
 }
 
-std::string PlanTable(const std::vector<PlannedRow>& plan) {
+std::string PlanTable(const std::vector<PlannedRow>& plan, std::size_t width) {
     const PlannedRow heading{"Folder", "Old name", "New name", RowPlan::Renames};
-    std::size_t widths[3] = {0, 0, 0};
+    std::vector<std::size_t> widths(kNameColumns, 0);
+    std::size_t statusWidth = std::string_view("Status").size();
     std::size_t bytes = 0;
     const auto measure = [&](const PlannedRow& row) {
-        const Cell cells[3] = {Cell(row.newName), Cell(row.oldName), Cell(row.folder)};
-        for (int i = 0; i < 3; ++i) widths[i] = std::max(widths[i], cells[i].width);
+        const std::string_view names[kNameColumns] = {row.newName, row.oldName, row.folder};
+        for (std::size_t i = 0; i < kNameColumns; ++i)
+            widths[i] = std::max(widths[i], TerminalColumns(names[i]));
+        statusWidth = std::max(statusWidth, std::strlen(RowPlanText(row.status)));
         bytes += row.newName.size() + row.oldName.size() + row.folder.size() + 48;
     };
     measure(heading);
     for (const PlannedRow& row : plan) measure(row);
+    if (width != 0) {
+        const std::size_t fixed = statusWidth + kNameColumns * kColumnGap;
+        widths = FittedWidths(widths, width > fixed ? width - fixed : 0, kNarrowestColumn);
+    }
     std::string out;
     out.reserve(bytes + plan.size() * (widths[0] + widths[1] + widths[2]) / 2);
     const auto appendRow = [&](const PlannedRow& row, const char* status) {
-        AppendPadded(out, Cell(row.newName), widths[0]);
-        AppendPadded(out, Cell(row.oldName), widths[1]);
-        AppendPadded(out, Cell(row.folder), widths[2]);
+        AppendPadded(out, Cell(row.newName, widths[0]), widths[0]);
+        AppendPadded(out, Cell(row.oldName, widths[1]), widths[1]);
+        AppendPadded(out, Cell(row.folder, widths[2]), widths[2]);
         out += status;
         out += '\n';
     };

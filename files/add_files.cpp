@@ -11,11 +11,17 @@ namespace {
 
 // The files the walk finds in `mode`, in its order; empty when the folder
 // cannot be walked (it may vanish after it was checked).
-std::vector<std::string> FilesInFolder(const std::string& folder, WalkMode mode) {
+std::vector<std::string> FilesInFolder(const std::string& folder, WalkMode mode,
+                                       std::vector<UnreadableFolder>* unreadable) {
     std::vector<std::string> collected;
     try {
         CDirectoryWalker walker([&](const std::string& path) { collected.push_back(path); }, folder,
                                 "-all", "-all");
+        if (unreadable != nullptr) {
+            walker.SetUnreadableHandler([unreadable](const std::string& path, int error) {
+                unreadable->push_back({path, error});
+            });
+        }
         walker.Walk(mode);
     } catch (const std::invalid_argument&) {
         collected.clear();
@@ -23,11 +29,12 @@ std::vector<std::string> FilesInFolder(const std::string& folder, WalkMode mode)
     return collected;
 }
 
-bool AddFiles(ListHost& files, const std::string& path, WalkMode mode) {
+bool AddFiles(ListHost& files, const std::string& path, WalkMode mode,
+              std::vector<UnreadableFolder>* unreadable = nullptr) {
     std::string folder = path;
     if (!FolderExists(folder)) return false;
     const CWaitCursor wait;
-    const std::vector<std::string> collected = FilesInFolder(path, mode);
+    const std::vector<std::string> collected = FilesInFolder(path, mode, unreadable);
     if (collected.empty()) return false;
     {
         const CListCtrl::Batch batch(files.list);
@@ -55,6 +62,7 @@ bool AddFolder(ListHost& files, const std::string& path) {
     return AddFiles(files, path, FilesHere);
 }
 
-bool AddFolderTree(ListHost& files, const std::string& path) {
-    return AddFiles(files, path, FilesRecursive);
+bool AddFolderTree(ListHost& files, const std::string& path,
+                   std::vector<UnreadableFolder>* unreadable) {
+    return AddFiles(files, path, FilesRecursive, unreadable);
 }

@@ -3,8 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/file_list.h"
+
+// A folder whose files could not be listed, and the system's reason.
+struct UnreadableFolder {
+    std::string path;  // ends with "/"
+    int error = 0;     // an errno value
+};
 
 // Adds `path` when it names a regular file that is not listed yet, then
 // refreshes; returns whether a row was added.
@@ -16,8 +23,10 @@ bool AddFolder(ListHost& files, const std::string& path);
 
 // Adds the files of the folder `path` and of every folder below it, depth
 // first, each folder's files in listing order, then refreshes; returns
-// whether any file was found.
-bool AddFolderTree(ListHost& files, const std::string& path);
+// whether any file was found. The folders that could not be listed are left
+// out and, when `unreadable` is given, appended to it in the walk's order.
+bool AddFolderTree(ListHost& files, const std::string& path,
+                   std::vector<UnreadableFolder>* unreadable = nullptr);
 
 // `path` with a "/" at its end.
 std::string WithTrailingSeparator(std::string path);

@@ -1,6 +1,7 @@
 #include "files/directory_walker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "engine/path_names.h"
@@ -83,7 +84,10 @@ void CDirectoryWalker::Walk(WalkMode mode) {
 
 void CDirectoryWalker::WalkFolder(const std::string& folder) {
     const auto entries = ListFolder(folder);
-    if (!entries) return;
+    if (!entries) {
+        if (unreadable_) unreadable_(folder, errno);
+        return;
+    }
     const bool files = mode_ == FilesHere || mode_ == FilesRecursive;
     const bool recursive = mode_ == FilesRecursive || mode_ == FoldersRecursive;
     for (const FolderEntry& entry : *entries) {

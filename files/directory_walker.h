@@ -27,6 +27,9 @@ class CDirectoryWalker {
 public:
     // Receives a file's full path, or a folder's path ending with "/".
     using Handler = std::function<void(const std::string& path)>;
+    // Receives a folder (ending with "/") whose entries could not be listed
+    // and the system's reason, an errno value; the walk goes on without it.
+    using UnreadableHandler = std::function<void(const std::string& folder, int error)>;
 
     // The directory may be a folder or one of the keywords "-win", "-sys" and
     // "-root"; pattern and query are comma-separated lists, "-all" for none.
@@ -38,6 +41,8 @@ public:
     void SetDirectory(std::string_view directory);
     void SetPattern(std::string_view pattern);
     void SetQuery(std::string_view query);
+    // Without one, a folder that cannot be listed is left out silently.
+    void SetUnreadableHandler(UnreadableHandler handler) { unreadable_ = std::move(handler); }
 
     // Reports afresh on every call, depth first, a folder before its subtree.
     void Walk(WalkMode mode);
@@ -57,6 +62,7 @@ private:
     std::string directory_;
     WalkMode mode_ = FilesHere;
     Handler handler_;
+    UnreadableHandler unreadable_;
 };
 
 // Adds a trailing "/" to `path` when it has none, then tells whether

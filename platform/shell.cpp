@@ -14,8 +14,6 @@ ShellHook& Hook() {
 }
 
 constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kNoAssociation = 31;
 
 }  // namespace
 
@@ -25,7 +23,7 @@ int ShellExecute(QWidget*, const std::string& verb, const std::string& path) {
     if (Hook()) return Hook()(verb, path);
     // A missing document fails here: the desktop's opener would only report
     // it in a window of its own.
-    if (path.empty() || !PathExists(path)) return kFileNotFound;
+    if (path.empty() || !PathExists(path)) return kShellFileNotFound;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path))) ? kOpened
-                                                                           : kNoAssociation;
+                                                                           : kShellNoAssociation;
 }

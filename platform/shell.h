@@ -8,7 +8,11 @@
 class QWidget;
 
 // Returns what ShellExecute returns: a value above 32 on success, 32 or less
-// on failure (2 for a path that does not exist).
+// on failure: kShellFileNotFound for a path that does not exist,
+// kShellNoAssociation when the desktop has no program to open it with.
+inline constexpr int kShellFileNotFound = 2;
+inline constexpr int kShellNoAssociation = 31;
+
 using ShellHook = std::function<int(const std::string& verb, const std::string& path)>;
 void SetShellHook(ShellHook hook);
 

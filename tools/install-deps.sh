@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Quorvel builds, tests and runs with, when any
 # of them is missing. Needs root or sudo only when something is missing.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   exfat-fuse exfatprogs
   libcli11-dev libblkid-dev libpcre2-dev
   desktop-file-utils appstream man-db dpkg-dev file
+  lintian binutils libglib2.0-bin zsh fish
 )
 
 missing=()

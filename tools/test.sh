@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: the unit tests, the same tests under the address
 # and undefined-behaviour sanitizers, and a short fuzzing session (clang).
 set -euo pipefail

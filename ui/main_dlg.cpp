@@ -23,6 +23,7 @@
 #include "settings/histories.h"
 #include "ui/about_dlg.h"
 #include "ui/icons.h"
+#include "ui/manual_window.h"
 #include "ui/resources.h"
 
 const CMainDlg::MessageMapEntry CMainDlg::kMessageMap[] = {
@@ -327,7 +328,7 @@ void CMainDlg::OnAbout() {
 }
 
 void CMainDlg::OnManual() {
-    if (ShellExecute(this, "open", ManualPath(ProgramFolder())) <= 32)
+    if (!OpenManual(this, ManualPath(ProgramFolder())))
         MessageBox(this, "No help is available!", "Help Is Not Installed", MB_ICONERROR);
 }
 

@@ -1,7 +1,9 @@
 // The real quorvel-cli binary on temporary folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <cstdlib>
 
@@ -55,6 +58,8 @@ protected:
             dup2(err[1], 2);
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
             setenv("XDG_STATE_HOME", state_.Path().c_str(), 1);
+            if (runAs_ != nullptr && (setgid(runAs_->pw_gid) != 0 || setuid(runAs_->pw_uid) != 0))
+                _exit(126);
             std::vector<char*> argv;
             for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -113,8 +118,24 @@ protected:
         return file ? std::string(std::istreambuf_iterator<char>(file), {}) : "<missing>";
     }
 
+    // Makes the program run as a user whom permissions stop: the test's own
+    // user, or for root (who passes every check) the user nobody, who then
+    // owns the test's folders. False when root has no such user.
+    bool RunAsARestrictedUser() {
+        if (geteuid() != 0) return true;
+        runAs_ = getpwnam("nobody");
+        if (runAs_ == nullptr) return false;
+        for (const TempFolder* folder : {&folder_, &state_}) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder->Path()))
+                EXPECT_EQ(chown(entry.path().c_str(), runAs_->pw_uid, runAs_->pw_gid), 0);
+            EXPECT_EQ(chown(folder->Path().c_str(), runAs_->pw_uid, runAs_->pw_gid), 0);
+        }
+        return true;
+    }
+
     TempFolder folder_;
     TempFolder state_;
+    const passwd* runAs_ = nullptr;
 };
 
 // The status column of each row of a table, in order.
@@ -229,6 +250,67 @@ TEST_F(CliTest, NamesThatAreNotPlainTextAreShownExactly) {
     result = Run({"-y", "-p", "x-${id}", folder_.Path()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Content("x-caf\xe9"), "x");
+}
+
+TEST_F(CliTest, UnreadableFoldersAreReportedWithTheSystemsReason) {
+    Make({"a.txt", "locked/inside.txt", "open/c.txt"});
+    if (!RunAsARestrictedUser()) GTEST_SKIP() << "root without the user nobody reads every folder";
+    ASSERT_EQ(chmod(folder_.PathOf("locked").c_str(), 0), 0);
+
+    // Below a -r folder: reported, left out, and the job's status says so.
+    Result result = Run({"-n", "-r", "-p", "x-${id}", folder_.Path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "quorvel-cli: left out " + folder_.PathOf("locked/") + ": Permission denied\n");
+    EXPECT_EQ(Statuses(result.out), (std::vector<std::string>{"renames", "renames"}));
+    result = Run({"-y", "-r", "-p", "x-${id}", folder_.Path()});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(Content("x-a"), "content of a.txt");
+    EXPECT_EQ(Content("open/x-c"), "content of open/c.txt");
+
+    // A path inside it, or the folder itself: bad input, with the reason.
+    for (const std::string& path :
+         {folder_.PathOf("locked/inside.txt"), folder_.PathOf("locked")}) {
+        result = Run({"-n", path});
+        EXPECT_EQ(result.status, 2) << path;
+        EXPECT_EQ(result.err, "quorvel-cli: " + path + ": Permission denied\n");
+    }
+    chmod(folder_.PathOf("locked").c_str(), 0755);
+    result = Run({"-n", folder_.PathOf("missing")});
+    EXPECT_EQ(result.err,
+              "quorvel-cli: " + folder_.PathOf("missing") + ": No such file or directory\n");
+}
+
+TEST_F(CliTest, HelpVersionAndCompletionOptions) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    // Three worked examples, no parser jargon, lines that fit 80 columns.
+    for (const char* example : {"-p 'Photo-${i}.${ext;low}'", "-p '${id}.${ext;low}'", "-n --json"})
+        EXPECT_NE(help.out.find(example), std::string::npos) << example;
+    for (const char* jargon : {"Excludes", "Needs", "Positionals", "REQUIRED", "[Option"})
+        EXPECT_EQ(help.out.find(jargon), std::string::npos) << jargon;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+    for (const char* flag : {"-V", "--version"}) {
+        const Result version = Run({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "quorvel-cli 1.0.20\n");
+    }
+}
+
+TEST_F(CliTest, OnAPipeTheTableShowsWholeNamesInAlignedColumns) {
+    const std::string longName(200, 'l');
+    Make({longName + ".txt", "\xe5\x8c\x97\xe4\xba\xac.txt", "short.txt"});
+    const Result result = Run({"-n", "-p", "${id}-${i}.${ext}", folder_.Path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(longName + "-0.txt  " + longName + ".txt  "), std::string::npos);
+    EXPECT_EQ(result.out.find("\xe2\x80\xa6"), std::string::npos);
+    // The two wide characters take four columns of the 206 the column needs.
+    EXPECT_NE(result.out.find("\xe5\x8c\x97\xe4\xba\xac-2.txt" + std::string(206 - 10 + 2, ' ') +
+                              "\xe5\x8c\x97\xe4\xba\xac.txt  "),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(CliTest, FindAndReplaceAfterThePrototype) {

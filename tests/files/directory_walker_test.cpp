@@ -1,7 +1,12 @@
 #include "files/directory_walker.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +150,50 @@ TEST_F(DirectoryWalkerTest, AFailingReportDoesNotStopTheWalk) {
         tree_.Path(), "", "");
     walker.Walk(FilesHere);
     EXPECT_EQ(reported.size(), 6u);
+}
+
+// Root passes every permission check, so a test run as root acts as the
+// user nobody while it walks.
+class ActingAsNobody {
+public:
+    ActingAsNobody() {
+        if (geteuid() != 0) return;
+        const passwd* nobody = getpwnam("nobody");
+        acting_ = nobody != nullptr && seteuid(nobody->pw_uid) == 0;
+        usable_ = acting_;
+    }
+    ~ActingAsNobody() {
+        if (acting_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    bool Usable() const { return usable_; }
+
+private:
+    bool acting_ = false;
+    bool usable_ = geteuid() != 0;
+};
+
+TEST_F(DirectoryWalkerTest, AFolderThatCannotBeReadIsReportedAndLeftOut) {
+    const std::string locked = tree_.Folder("sub1/locked");
+    tree_.File("sub1/locked/inside.txt");
+    chmod(tree_.Path().c_str(), 0755);
+    chmod(locked.c_str(), 0);
+    Paths reported;
+    std::vector<std::pair<std::string, int>> unreadable;
+    CDirectoryWalker walker([&](const std::string& path) { reported.push_back(path); },
+                            tree_.Path(), "-all", "-all");
+    walker.SetUnreadableHandler(
+        [&](const std::string& folder, int error) { unreadable.emplace_back(folder, error); });
+    {
+        const ActingAsNobody nobody;
+        if (!nobody.Usable()) GTEST_SKIP() << "root without the user nobody reads every folder";
+        walker.Walk(FilesRecursive);
+    }
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(unreadable, (std::vector<std::pair<std::string, int>>{{locked, EACCES}}));
+    EXPECT_EQ(reported.size(), 9u);  // every file of the tree, none of the locked folder
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), locked + "inside.txt"), 0);
 }
 
 TEST(FolderExists, AppendsASeparatorAndChecks) {

@@ -268,8 +268,9 @@ void LosePowerAfterLastFlush(const Scene& scene, const Durable& durable) {
     if (durable.length < 0) return;
     for (const auto& entry : std::filesystem::directory_iterator(scene.State() + "quorvel")) {
         if (entry.path().extension() == ".record" &&
-            static_cast<off_t>(entry.file_size()) > durable.length)
-            truncate(entry.path().c_str(), durable.length);
+            static_cast<off_t>(entry.file_size()) > durable.length &&
+            truncate(entry.path().c_str(), durable.length) != 0)
+            ADD_FAILURE() << "cannot truncate " << entry.path();
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(RenameJobSafety, InAStickyFolderAnotherUsersFileStaysWhole) {
     chmod(target.c_str(), 0666);
     const std::string source = shared + "a";
     { std::ofstream(source) << "nobody's data"; }
-    chown(source.c_str(), nobody->pw_uid, nobody->pw_gid);
+    ASSERT_EQ(chown(source.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     InsertFile(list, source);
     list.SetItemText(0, kNewColumn, "t");
 
@@ -108,7 +108,9 @@ TEST_F(RenameJobSafety, AHardLinkMadeJustBeforeTheWipeKeepsTheContent) {
     ListRenames({{"a", "t"}});
     Create("t", "counted");
     SetFileOpHook([&](FileOp op, const std::string& name) {
-        if (op == FileOp::Open) link(folder.PathOf(name).c_str(), folder.PathOf("twin").c_str());
+        if (op == FileOp::Open &&
+            link(folder.PathOf(name).c_str(), folder.PathOf("twin").c_str()) != 0)
+            ADD_FAILURE() << "cannot link " << name;
         return 0;
     });
     RenameJob job(list);
