@@ -432,8 +432,11 @@ std::string OutcomeText(const Plan& plan, const JobOutcome& outcome, std::size_t
 
 std::string RecoveredName(std::string_view newName, int attempt, std::uint64_t limit) {
     std::string mark = " (recovered";
-    if (attempt > 1) mark += " " + std::to_string(attempt);
-    mark += ")";
+    if (attempt > 1) {
+        mark += ' ';
+        mark += std::to_string(attempt);
+    }
+    mark += ')';
     const std::size_t dot = newName.rfind('.');
     const bool extension = dot != std::string_view::npos && dot > 0;
     std::string_view id = extension ? newName.substr(0, dot) : newName;
