@@ -75,9 +75,8 @@ std::string ExpandIdTag(const Tokens& tokens, std::string_view id) {
 }
 
 std::string CapitalizeWords(std::string_view id, const PositionList* list) {
-    std::string result(id);
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return result;
+    if (!FindWords(id, words)) return std::string(id);
 
     std::vector<bool> chosen(words.size() + 1, list == nullptr);
     if (list != nullptr) {
@@ -86,13 +85,19 @@ std::string CapitalizeWords(std::string_view id, const PositionList* list) {
             if (p >= 1 && p <= words.size()) chosen[p] = true;
         }
     }
+    // A word may change its length with its case, so the result is built anew.
+    std::string result;
+    std::size_t copied = 0;
     for (std::size_t p = 1; p <= words.size(); ++p) {
         if (!chosen[p]) continue;
         const WordSpan& span = words[p - 1];
-        result[span.start] = UppercaseChar(result[span.start]);
-        for (std::uint32_t i = 1; i < span.length; ++i)
-            result[span.start + i] = LowercaseChar(result[span.start + i]);
+        std::string word(WordOf(id, span));
+        CapitalizeInPlace(word);
+        result.append(id, copied, span.start - copied);
+        result += word;
+        copied = span.start + span.length;
     }
+    result.append(id, copied);
     return result;
 }
 
