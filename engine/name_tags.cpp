@@ -11,7 +11,7 @@ namespace {
 // it, since a tag ends at its first "}".
 constexpr std::string_view kKeepCaseMarker = "${imf}";
 
-std::string Error() { return std::string(kErrorMarker); }
+TagResult Error() { return std::nullopt; }
 
 std::string_view WordOf(std::string_view text, const WordSpan& span) {
     return text.substr(span.start, span.length);
@@ -29,7 +29,7 @@ void AppendCharacters(std::string_view text, const PositionList& list, std::stri
 }
 
 // Applies an optional trailing case word at `index` to the whole result.
-std::string WithOptionalCase(const Tokens& tokens, std::size_t index, std::string result) {
+TagResult WithOptionalCase(const Tokens& tokens, std::size_t index, std::string result) {
     if (tokens.size() > index && !ApplyCaseWord(tokens[index], result)) return Error();
     return result;
 }
@@ -43,7 +43,7 @@ bool ContainsInvalidNameChar(std::string_view text) {
 
 }  // namespace
 
-std::string ExpandExtTag(const Tokens& tokens, std::string_view extension) {
+TagResult ExpandExtTag(const Tokens& tokens, std::string_view extension) {
     if (tokens.size() == 1) return std::string(extension);
     if (tokens.size() == 2) {
         if (tokens[1] == "low") return Lowercased(extension);
@@ -52,7 +52,7 @@ std::string ExpandExtTag(const Tokens& tokens, std::string_view extension) {
     return Error();
 }
 
-std::string ExpandIdTag(const Tokens& tokens, std::string_view id) {
+TagResult ExpandIdTag(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n == 1) return std::string(id);
     const std::string& form = tokens[1];
@@ -101,11 +101,11 @@ std::string CapitalizeWords(std::string_view id, const PositionList* list) {
     return result;
 }
 
-std::string SelectWords(const Tokens& tokens, const PositionList& list, std::string_view id) {
+TagResult SelectWords(const Tokens& tokens, const PositionList& list, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 4 && n != 5) return Error();
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return {};
+    if (!FindWords(id, words)) return std::string();
 
     // A lone quote both begins and ends with a quote, but quotes nothing.
     const std::string& quoted = tokens[3];
@@ -138,17 +138,17 @@ std::string SelectWords(const Tokens& tokens, const PositionList& list, std::str
     return result;
 }
 
-std::string SelectWordCharacters(const Tokens& tokens, std::string_view id) {
+TagResult SelectWordCharacters(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 5 && n != 6) return Error();
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return {};
+    if (!FindWords(id, words)) return std::string();
 
     std::string numberText = tokens[2];
     ReplacePositionPlaceholders(numberText);
     std::uint32_t number = ParseUnsigned(numberText);
     if (number == kLastPosition) number = static_cast<std::uint32_t>(words.size());
-    if (number < 1 || number > words.size()) return {};
+    if (number < 1 || number > words.size()) return std::string();
 
     if (tokens[3] != "str") return Error();
     PositionList list;
@@ -158,7 +158,7 @@ std::string SelectWordCharacters(const Tokens& tokens, std::string_view id) {
     return WithOptionalCase(tokens, 5, std::move(result));
 }
 
-std::string SelectCharacters(const Tokens& tokens, std::string_view id) {
+TagResult SelectCharacters(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 3 && n != 4) return Error();
     PositionList list;
