@@ -1,0 +1,204 @@
+#include "files/photo_metadata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "files/metadata_text.h"
+
+// The library's headers of this version use std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// The library's view of a ByteSource: reads and seeks within its bytes, and
+// for the formats the library parses in memory (TIFF and most raw formats)
+// a copy of the whole file, which the limits bound.
+class SourceIo final : public Exiv2::BasicIo {
+public:
+    SourceIo(LimitedSource& source, std::uint64_t mapLimit)
+        : source_(source),
+          size_(static_cast<long>(std::min<std::uint64_t>(source.Size(), LONG_MAX))),
+          mapLimit_(mapLimit) {}
+
+    int open() override {
+        position_ = 0;
+        eof_ = false;
+        error_ = false;
+        return 0;
+    }
+    int close() override { return munmap(); }
+    long write(const Exiv2::byte*, long) override { return 0; }
+    long write(Exiv2::BasicIo&) override { return 0; }
+    int putb(Exiv2::byte) override { return EOF; }
+
+    Exiv2::DataBuf read(long count) override {
+        // Never more than the file holds, whatever size a damaged header claims.
+        const long wanted = std::clamp(count, 0L, size_ - std::min(position_, size_));
+        Exiv2::DataBuf buffer(wanted);
+        buffer.size_ = read(buffer.pData_, wanted);
+        return buffer;
+    }
+    long read(Exiv2::byte* buffer, long count) override {
+        if (count <= 0) return 0;
+        if (position_ >= size_) {
+            eof_ = true;
+            return 0;
+        }
+        const std::size_t got = source_.ReadAt(static_cast<std::uint64_t>(position_), buffer,
+                                               static_cast<std::size_t>(count));
+        position_ += static_cast<long>(got);
+        if (got < static_cast<std::size_t>(count)) eof_ = true;
+        if (got == 0 && source_.Spent()) error_ = true;
+        return static_cast<long>(got);
+    }
+    int getb() override {
+        Exiv2::byte byte = 0;
+        return read(&byte, 1) == 1 ? byte : EOF;
+    }
+    void transfer(Exiv2::BasicIo&) override { throw Exiv2::Error(Exiv2::kerFunctionNotSupported); }
+    int seek(long offset, Position from) override {
+        long base = 0;
+        if (from == cur) base = position_;
+        if (from == end) base = size_;
+        if (source_.Spent() || offset > LONG_MAX - base || base + offset < 0 ||
+            base + offset > size_) {
+            eof_ = true;
+            return 1;
+        }
+        position_ = base + offset;
+        eof_ = false;
+        return 0;
+    }
+    Exiv2::byte* mmap(bool writeable) override {
+        if (writeable || static_cast<std::uint64_t>(size_) > mapLimit_)
+            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "beyond the limits");
+        if (mapped_.size() != static_cast<std::size_t>(size_)) {
+            mapped_.resize(static_cast<std::size_t>(size_));
+            std::size_t done = 0;
+            while (done < mapped_.size()) {
+                const std::size_t got =
+                    source_.ReadAt(done, mapped_.data() + done, mapped_.size() - done);
+                if (got == 0) break;
+                done += got;
+            }
+            if (done != mapped_.size()) {
+                mapped_.clear();
+                throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "short read");
+            }
+        }
+        return mapped_.empty() ? nullptr : mapped_.data();
+    }
+    int munmap() override {
+        std::vector<Exiv2::byte>().swap(mapped_);
+        return 0;
+    }
+    long tell() const override { return position_; }
+    size_t size() const override { return static_cast<std::size_t>(size_); }
+    bool isopen() const override { return true; }
+    int error() const override { return error_ ? 1 : 0; }
+    bool eof() const override { return eof_; }
+    std::string path() const override { return "photo"; }
+
+private:
+    LimitedSource& source_;
+    long size_;
+    std::uint64_t mapLimit_;
+    long position_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+    std::vector<Exiv2::byte> mapped_;
+};
+
+void SetUpLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Before any thread parses: the XMP toolkit is not thread-safe to set up.
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::enableBMFF(true);
+    });
+}
+
+// The text of a metadatum, up to its first NUL.
+std::string TextOf(const Exiv2::ExifData& exif, Exiv2::ExifData::const_iterator found,
+                   bool interpreted = false) {
+    if (found == exif.end()) return {};
+    std::string text = interpreted ? found->print(&exif) : found->toString();
+    text.resize(std::min(text.size(), text.find('\0')));
+    return TextFromBytes(text);
+}
+
+std::string TextOf(const Exiv2::ExifData& exif, const char* key) {
+    return TextOf(exif, exif.findKey(Exiv2::ExifKey(key)));
+}
+
+std::optional<Rational> RationalOf(const Exiv2::ExifData& exif,
+                                   Exiv2::ExifData::const_iterator found) {
+    if (found == exif.end() || found->count() == 0) return std::nullopt;
+    const Exiv2::Rational value = found->toRational(0);
+    if (value.first < 0 || value.second <= 0) return std::nullopt;
+    return Rational{static_cast<std::uint32_t>(value.first),
+                    static_cast<std::uint32_t>(value.second)};
+}
+
+std::optional<std::uint32_t> NumberOf(const Exiv2::ExifData& exif,
+                                      Exiv2::ExifData::const_iterator found) {
+    if (found == exif.end() || found->count() == 0) return std::nullopt;
+    const long value = found->toLong(0);
+    if (value < 0 || value > static_cast<long>(UINT32_MAX)) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> Dimension(int pixels, const Exiv2::ExifData& exif, const char* key) {
+    if (pixels > 0) return static_cast<std::uint32_t>(pixels);
+    std::optional<std::uint32_t> value = NumberOf(exif, exif.findKey(Exiv2::ExifKey(key)));
+    if (value && *value == 0) value.reset();
+    return value;
+}
+
+void Collect(const Exiv2::Image& image, PhotoFacts& facts) {
+    const Exiv2::ExifData& exif = image.exifData();
+    facts.dateTimeOriginal = TextOf(exif, "Exif.Photo.DateTimeOriginal");
+    facts.dateTimeDigitized = TextOf(exif, "Exif.Photo.DateTimeDigitized");
+    facts.dateTime = TextOf(exif, "Exif.Image.DateTime");
+    facts.make = TextOf(exif, Exiv2::make(exif));
+    facts.model = TextOf(exif, Exiv2::model(exif));
+    facts.lens = TextOf(exif, Exiv2::lensName(exif), true);
+    facts.fNumber = RationalOf(exif, Exiv2::fNumber(exif));
+    facts.exposureTime = RationalOf(exif, Exiv2::exposureTime(exif));
+    facts.focalLength = RationalOf(exif, Exiv2::focalLength(exif));
+    facts.iso = NumberOf(exif, Exiv2::isoSpeed(exif));
+    facts.orientation = NumberOf(exif, Exiv2::orientation(exif));
+    if (facts.orientation && (*facts.orientation < 1 || *facts.orientation > 8))
+        facts.orientation.reset();
+    facts.width = Dimension(image.pixelWidth(), exif, "Exif.Photo.PixelXDimension");
+    facts.height = Dimension(image.pixelHeight(), exif, "Exif.Photo.PixelYDimension");
+}
+
+}  // namespace
+
+bool ReadPhotoMetadata(ByteSource& source, const ReadLimits& limits, PhotoFacts& facts) {
+    SetUpLibrary();
+    LimitedSource limited(source, limits);
+    try {
+        Exiv2::BasicIo::AutoPtr io(new SourceIo(limited, limits.bytes));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        if (image.get() == nullptr) return false;
+        image->readMetadata();
+        if (limited.Refused()) return false;
+        facts = PhotoFacts{};
+        Collect(*image, facts);
+        return true;
+    } catch (...) {
+        // The library reports damaged files by throwing, and may also throw
+        // standard exceptions (a bad allocation, a range) on hostile ones.
+        return false;
+    }
+}
+
+#pragma GCC diagnostic pop
