@@ -36,6 +36,7 @@ std::string ExistingFilesWarning(int count) {
 void OnRename(RenameCommand& command) {
     if (command.list.GetItemCount() == 0) return;
     if (command.planHeld != nullptr && *command.planHeld) return;
+    if (command.finishPreview) command.finishPreview();
     if (MessageBox(command.parent, kRenameQuestion, "Question", MB_ICONQUESTION | MB_YESNO) !=
         IDYES)
         return;
@@ -43,10 +44,13 @@ void OnRename(RenameCommand& command) {
     const PlanHeld planHeld(command.planHeld);
 
     // The cells are read only now: answering the question may have refreshed them.
+    if (command.finishPreview) command.finishPreview();
     std::optional<RenameJob> job;
     {
         const CWaitCursor wait;
-        job.emplace(command.list);
+        RenameJobOptions options;
+        if (command.preview != nullptr) options.tagFailedRows = command.preview->tagFailed;
+        job.emplace(command.list, std::move(options));
     }
     if (job->ExistingTargets() != 0 &&
         MessageBox(command.parent, ExistingFilesWarning(job->ExistingTargets()), "Warning",

@@ -322,8 +322,12 @@ void RenameJob::PlanRow(int row) {
     FileStatus followed = source;
     if (source.link && QueryStatusAt(folder.handle.fd(), step.oldName, followed, true) != 0)
         followed.regular = false;
+    const auto tagFailed = static_cast<std::size_t>(row) < options_.tagFailedRows.size() &&
+                           options_.tagFailedRows[static_cast<std::size_t>(row)];
     if (!followed.regular) {
         step.reason = RowPlan::FailsNotRegular;
+    } else if (tagFailed) {
+        step.reason = RowPlan::FailsTagError;
     } else if (!StaysInFolder(newCell)) {
         step.reason = RowPlan::FailsInvalidName;
     } else {
@@ -449,6 +453,8 @@ const char* RowPlanText(RowPlan plan) {
             return "fails: an existing file has this name";
         case RowPlan::FailsNameStaysTaken:
             return "fails: the name stays taken";
+        case RowPlan::FailsTagError:
+            return "fails: a tag could not be evaluated";
     }
     return "fails";
 }

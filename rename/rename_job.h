@@ -80,6 +80,7 @@ enum class RowPlan : std::uint8_t {
     FailsFolderHasName,      // a folder or special file has this name
     FailsExistingFile,       // an existing file has this name and may not be destroyed
     FailsNameStaysTaken,     // the row it waits for fails, so its name stays taken
+    FailsTagError,           // a tag of the new name could not be evaluated
 };
 
 // "renames", "fails: another row has this name", ...
@@ -108,6 +109,10 @@ struct RenameJobOptions {
     std::string recordKind = "rename";
     // Told after each row the job carries out: rows done, rows to do.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // By row: a tag of the row's new name could not be evaluated (the
+    // preview's PreviewOutcome::tagFailed); such a row fails, its file keeps
+    // its name.
+    std::vector<bool> tagFailedRows;
 };
 
 class RenameJob {
