@@ -22,6 +22,7 @@
 #include "settings/histories.h"
 #include "ui/about_dlg.h"
 #include "ui/icons.h"
+#include "ui/preview_filler.h"
 #include "ui/resources.h"
 
 const CMainDlg::MessageMapEntry CMainDlg::kMessageMap[] = {
@@ -62,9 +63,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     setAcceptDrops(true);
     CreateMenu();
     CreateControls();
+    m_preview = std::make_unique<PreviewFiller>(m_list, *m_listView);
 }
 
 CMainDlg::~CMainDlg() {
+    m_preview.reset();
     // The controls go first, while the rows they show still exist, and
     // without telling handlers that their focus leaves.
     m_prototype.OnKillFocus({});
@@ -222,6 +225,9 @@ void CMainDlg::OnExit() { OnCancel(); }
 
 void CMainDlg::OnRename() {
     RenameCommand command{m_list, m_prototype, m_filter, this, &m_planHeld};
+    // While the preview still fills in, F8 first waits for it to end.
+    command.finishPreview = [this] { m_preview->Finish(); };
+    command.preview = &m_preview->Outcome();
     ::OnRename(command);
 }
 
@@ -251,6 +257,7 @@ void CMainDlg::OnListRDblClk() { ::OnListRDblClk(host_); }
 
 void CMainDlg::OnReplace() {
     if (m_list.GetItemCount() == 0) return;
+    m_preview->Finish();  // Replace edits the names as they will be
     CReplaceDlg dialog(&m_list, this);
     dialog.DoModal();
 }
@@ -265,7 +272,7 @@ void CMainDlg::OnManual() {
         MessageBox(this, "No help is available!", "Help Is Not Installed", MB_ICONERROR);
 }
 
-void CMainDlg::RefreshList() { ::RefreshList({m_list, m_prototype, m_filter, filterState_}); }
+void CMainDlg::RefreshList() { m_preview->Refresh({m_list, m_prototype, m_filter, filterState_}); }
 
 void CMainDlg::OnAddFile() { ::OnAddFile(host_); }
 
