@@ -10,6 +10,8 @@ packages=(
   fonts-liberation xvfb xauth
   exfat-fuse exfatprogs
   libcli11-dev
+  libexiv2-dev libtag1-dev libutf8proc-dev
+  imagemagick libimage-exiftool-perl exiv2 lame id3v2 flac vorbis-tools opus-tools
   desktop-file-utils appstream man-db dpkg-dev file
 )
 
