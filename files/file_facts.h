@@ -22,6 +22,9 @@ public:
     virtual std::unique_ptr<FileFacts> FactsOf(std::string_view folder, std::string_view name) = 0;
     // Forgets what was read so far (the list was cleared).
     virtual void Forget() {}
+    // A preview pass has asked for its last row: nothing kept for the pass
+    // alone (an open folder) may outlive it.
+    virtual void PassEnded() {}
 };
 
 // Facts from the files on disk. A file's times come from one status query
@@ -34,6 +37,7 @@ public:
     explicit DiskFileFacts(ReadLimits limits = {}) : limits_(limits) {}
     std::unique_ptr<FileFacts> FactsOf(std::string_view folder, std::string_view name) override;
     void Forget() override;
+    void PassEnded() override;
 
     // How many files were read for photo metadata and for audio tags.
     std::uint64_t PhotoReads() const { return photoReads_; }
@@ -55,10 +59,19 @@ public:
         std::shared_ptr<const AudioFacts> audio;
     };
 
-    // The metadata of the file at `path` whose status gave `key`, read now
-    // unless it is known.
-    std::shared_ptr<const PhotoFacts> PhotoOf(const std::string& path, const Key& key);
-    std::shared_ptr<const AudioFacts> AudioOf(const std::string& path, std::string_view name,
+    // A folder opened once for the rows of it that follow one another, so
+    // that each row's file is found by its name alone, not its whole path.
+    struct Folder {
+        std::string path;
+        int fd = -1;  // -1: it could not be opened; the rows use whole paths
+        ~Folder();
+    };
+
+    // The metadata of the file `name` in `folder` whose status gave `key`,
+    // read now unless it is known.
+    std::shared_ptr<const PhotoFacts> PhotoOf(const Folder& folder, const std::string& name,
+                                              const Key& key);
+    std::shared_ptr<const AudioFacts> AudioOf(const Folder& folder, const std::string& name,
                                               const Key& key);
 
 private:
@@ -70,8 +83,11 @@ private:
         }
     };
 
+    std::shared_ptr<const Folder> FolderOf(std::string_view path);
+
     ReadLimits limits_;
     std::mutex mutex_;
+    std::shared_ptr<const Folder> lastFolder_;  // guarded by mutex_
     std::unordered_map<Key, Known, KeyHash> known_;
     std::atomic<std::uint64_t> photoReads_ = 0;
     std::atomic<std::uint64_t> audioReads_ = 0;

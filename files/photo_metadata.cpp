@@ -125,59 +125,101 @@ void SetUpLibrary() {
 }
 
 // The text of a metadatum, up to its first NUL.
-std::string TextOf(const Exiv2::ExifData& exif, Exiv2::ExifData::const_iterator found,
+std::string TextOf(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datum,
                    bool interpreted = false) {
-    if (found == exif.end()) return {};
-    std::string text = interpreted ? found->print(&exif) : found->toString();
+    std::string text = interpreted ? datum.print(&exif) : datum.toString();
     text.resize(std::min(text.size(), text.find('\0')));
     return TextFromBytes(text);
 }
 
-std::string TextOf(const Exiv2::ExifData& exif, const char* key) {
-    return TextOf(exif, exif.findKey(Exiv2::ExifKey(key)));
-}
-
-std::optional<Rational> RationalOf(const Exiv2::ExifData& exif,
-                                   Exiv2::ExifData::const_iterator found) {
-    if (found == exif.end() || found->count() == 0) return std::nullopt;
-    const Exiv2::Rational value = found->toRational(0);
+std::optional<Rational> RationalOf(const Exiv2::Exifdatum& datum) {
+    if (datum.count() == 0) return std::nullopt;
+    const Exiv2::Rational value = datum.toRational(0);
     if (value.first < 0 || value.second <= 0) return std::nullopt;
     return Rational{static_cast<std::uint32_t>(value.first),
                     static_cast<std::uint32_t>(value.second)};
 }
 
-std::optional<std::uint32_t> NumberOf(const Exiv2::ExifData& exif,
-                                      Exiv2::ExifData::const_iterator found) {
-    if (found == exif.end() || found->count() == 0) return std::nullopt;
-    const long value = found->toLong(0);
-    if (value < 0 || value > static_cast<long>(UINT32_MAX)) return std::nullopt;
+std::optional<std::uint32_t> NumberOf(const Exiv2::Exifdatum& datum) {
+    if (datum.count() == 0) return std::nullopt;
+    const long value = datum.toLong(0);
+    if (value <= 0 || value > static_cast<long>(UINT32_MAX)) return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::uint32_t> Dimension(int pixels, const Exiv2::ExifData& exif, const char* key) {
-    if (pixels > 0) return static_cast<std::uint32_t>(pixels);
-    std::optional<std::uint32_t> value = NumberOf(exif, exif.findKey(Exiv2::ExifKey(key)));
-    if (value && *value == 0) value.reset();
-    return value;
+// The library's lookups by key compare texts for every metadatum, and its
+// easy-access functions try many keys each: the standard places are taken in
+// one pass by tag number, the others only for what is still missing.
+struct Found {
+    std::optional<std::uint32_t> pixelX, pixelY;
+};
+
+void TakeStandard(const Exiv2::ExifData& exif, PhotoFacts& facts, Found& found) {
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::uint16_t tag = datum.tag();
+        switch (tag) {
+            case 0x0132: case 0x010F: case 0x0110: case 0x0112:  // DateTime, Make, Model, Orientation
+            case 0x9003: case 0x9004: case 0xA434: case 0x829D:  // dates, LensModel, FNumber
+            case 0x829A: case 0x920A: case 0x8827: case 0xA002:  // ExposureTime, FocalLength, ISO
+            case 0xA003:                                         // PixelYDimension
+                break;
+            default:
+                continue;
+        }
+        const std::string group = datum.groupName();
+        if (group == "Image") {
+            if (tag == 0x0132) facts.dateTime = TextOf(exif, datum);
+            if (tag == 0x010F) facts.make = TextOf(exif, datum);
+            if (tag == 0x0110) facts.model = TextOf(exif, datum);
+            if (tag == 0x0112) facts.orientation = NumberOf(datum);
+        } else if (group == "Photo") {
+            if (tag == 0x9003) facts.dateTimeOriginal = TextOf(exif, datum);
+            if (tag == 0x9004) facts.dateTimeDigitized = TextOf(exif, datum);
+            if (tag == 0xA434) facts.lens = TextOf(exif, datum);
+            if (tag == 0x829D) facts.fNumber = RationalOf(datum);
+            if (tag == 0x829A) facts.exposureTime = RationalOf(datum);
+            if (tag == 0x920A) facts.focalLength = RationalOf(datum);
+            if (tag == 0x8827) facts.iso = NumberOf(datum);
+            if (tag == 0xA002) found.pixelX = NumberOf(datum);
+            if (tag == 0xA003) found.pixelY = NumberOf(datum);
+        }
+    }
+}
+
+// What the library finds elsewhere (other IFDs, maker notes) for what is missing.
+void TakeOthers(const Exiv2::ExifData& exif, PhotoFacts& facts) {
+    const auto take = [&](Exiv2::ExifData::const_iterator found, auto&& use) {
+        if (found != exif.end()) use(*found);
+    };
+    if (facts.make.empty())
+        take(Exiv2::make(exif), [&](const Exiv2::Exifdatum& d) { facts.make = TextOf(exif, d); });
+    if (facts.model.empty())
+        take(Exiv2::model(exif), [&](const Exiv2::Exifdatum& d) { facts.model = TextOf(exif, d); });
+    if (facts.lens.empty())
+        take(Exiv2::lensName(exif),
+             [&](const Exiv2::Exifdatum& d) { facts.lens = TextOf(exif, d, true); });
+    if (!facts.fNumber)
+        take(Exiv2::fNumber(exif), [&](const Exiv2::Exifdatum& d) { facts.fNumber = RationalOf(d); });
+    if (!facts.exposureTime)
+        take(Exiv2::exposureTime(exif),
+             [&](const Exiv2::Exifdatum& d) { facts.exposureTime = RationalOf(d); });
+    if (!facts.focalLength)
+        take(Exiv2::focalLength(exif),
+             [&](const Exiv2::Exifdatum& d) { facts.focalLength = RationalOf(d); });
+    if (!facts.iso)
+        take(Exiv2::isoSpeed(exif), [&](const Exiv2::Exifdatum& d) { facts.iso = NumberOf(d); });
 }
 
 void Collect(const Exiv2::Image& image, PhotoFacts& facts) {
     const Exiv2::ExifData& exif = image.exifData();
-    facts.dateTimeOriginal = TextOf(exif, "Exif.Photo.DateTimeOriginal");
-    facts.dateTimeDigitized = TextOf(exif, "Exif.Photo.DateTimeDigitized");
-    facts.dateTime = TextOf(exif, "Exif.Image.DateTime");
-    facts.make = TextOf(exif, Exiv2::make(exif));
-    facts.model = TextOf(exif, Exiv2::model(exif));
-    facts.lens = TextOf(exif, Exiv2::lensName(exif), true);
-    facts.fNumber = RationalOf(exif, Exiv2::fNumber(exif));
-    facts.exposureTime = RationalOf(exif, Exiv2::exposureTime(exif));
-    facts.focalLength = RationalOf(exif, Exiv2::focalLength(exif));
-    facts.iso = NumberOf(exif, Exiv2::isoSpeed(exif));
-    facts.orientation = NumberOf(exif, Exiv2::orientation(exif));
-    if (facts.orientation && (*facts.orientation < 1 || *facts.orientation > 8))
-        facts.orientation.reset();
-    facts.width = Dimension(image.pixelWidth(), exif, "Exif.Photo.PixelXDimension");
-    facts.height = Dimension(image.pixelHeight(), exif, "Exif.Photo.PixelYDimension");
+    Found found;
+    TakeStandard(exif, facts, found);
+    if (!exif.empty()) TakeOthers(exif, facts);
+    if (facts.orientation && *facts.orientation > 8) facts.orientation.reset();
+    facts.width = image.pixelWidth() > 0 ? std::optional<std::uint32_t>(image.pixelWidth())
+                                         : found.pixelX;
+    facts.height = image.pixelHeight() > 0 ? std::optional<std::uint32_t>(image.pixelHeight())
+                                           : found.pixelY;
 }
 
 }  // namespace

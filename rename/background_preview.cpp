@@ -32,6 +32,7 @@ struct BackgroundPreview::Pass {
             this->made.push_back(std::move(made));
             changed.notify_all();
         }
+        if (facts != nullptr) facts->PassEnded();
         const std::lock_guard lock(mutex);
         ended = true;
         changed.notify_all();

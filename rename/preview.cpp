@@ -79,6 +79,7 @@ PreviewOutcome PreviewNames(CListCtrl& list, std::string_view prototype, FileFac
         list.SetItemText(row, kNewColumn, result.name);
         outcome.Note(row, result);
     }
+    if (facts != nullptr) facts->PassEnded();
     return outcome;
 }
 
