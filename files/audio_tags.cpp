@@ -26,9 +26,13 @@ public:
 
     TagLib::FileName name() const override { return name_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
-        // Never more than the file holds, whatever size a damaged header claims.
-        const auto left = static_cast<unsigned long>(size_ - std::min(position_, size_));
-        TagLib::ByteVector block(static_cast<unsigned int>(std::min(length, left)), '\0');
+        // Never more than the file holds or the limits allow, whatever size a
+        // damaged header claims.
+        const std::uint64_t left = std::min<std::uint64_t>(
+            {static_cast<std::uint64_t>(size_ - std::min(position_, size_)), source_.BytesLeft(),
+             UINT_MAX});
+        TagLib::ByteVector block(static_cast<unsigned int>(std::min<std::uint64_t>(length, left)),
+                                 '\0');
         const std::size_t got =
             block.isEmpty() ? 0
                             : source_.ReadAt(static_cast<std::uint64_t>(position_),

@@ -45,6 +45,8 @@ public:
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override;
     // Whether the limits are spent: every read gives nothing from now on.
     bool Spent();
+    // How many more bytes may be read: no reader needs a buffer larger.
+    std::uint64_t BytesLeft() const { return bytesLeft_; }
     // Whether a read gave less than the source holds because of the limits,
     // so that what the reader made of the file may be incomplete.
     bool Refused() const { return refused_; }

@@ -17,13 +17,15 @@ namespace {
 
 // The library's view of a ByteSource: reads and seeks within its bytes, and
 // for the formats the library parses in memory (TIFF and most raw formats)
-// a copy of the whole file, which the limits bound.
+// a copy of the whole file. The library sizes some buffers by what a header
+// claims, checked only against the file's size: so the file it sees ends
+// where the limits end (a photo's metadata past the first 256 MiB is not read).
 class SourceIo final : public Exiv2::BasicIo {
 public:
-    SourceIo(LimitedSource& source, std::uint64_t mapLimit)
+    SourceIo(LimitedSource& source, std::uint64_t byteLimit)
         : source_(source),
-          size_(static_cast<long>(std::min<std::uint64_t>(source.Size(), LONG_MAX))),
-          mapLimit_(mapLimit) {}
+          size_(static_cast<long>(std::min<std::uint64_t>(
+              {source.Size(), byteLimit, static_cast<std::uint64_t>(LONG_MAX)}))) {}
 
     int open() override {
         position_ = 0;
@@ -37,8 +39,11 @@ public:
     int putb(Exiv2::byte) override { return EOF; }
 
     Exiv2::DataBuf read(long count) override {
-        // Never more than the file holds, whatever size a damaged header claims.
-        const long wanted = std::clamp(count, 0L, size_ - std::min(position_, size_));
+        // Never more than the file holds or the limits allow, whatever size a
+        // damaged header claims.
+        const long left = static_cast<long>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(size_ - std::min(position_, size_)), source_.BytesLeft()));
+        const long wanted = std::clamp(count, 0L, left);
         Exiv2::DataBuf buffer(wanted);
         buffer.size_ = read(buffer.pData_, wanted);
         return buffer;
@@ -75,8 +80,7 @@ public:
         return 0;
     }
     Exiv2::byte* mmap(bool writeable) override {
-        if (writeable || static_cast<std::uint64_t>(size_) > mapLimit_)
-            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "beyond the limits");
+        if (writeable) throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "beyond the limits");
         if (mapped_.size() != static_cast<std::size_t>(size_)) {
             mapped_.resize(static_cast<std::size_t>(size_));
             std::size_t done = 0;
@@ -107,7 +111,6 @@ public:
 private:
     LimitedSource& source_;
     long size_;
-    std::uint64_t mapLimit_;
     long position_ = 0;
     bool eof_ = false;
     bool error_ = false;

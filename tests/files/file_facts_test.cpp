@@ -386,4 +386,35 @@ TEST_F(FileFactsTest, SizesThatDamagedHeadersClaimAreNotAllocated) {
     EXPECT_TRUE(audio.artist.empty());
 }
 
+// Eight gibibytes that hold `head` and then zeros, without holding them.
+class HugeSource final : public ByteSource {
+public:
+    explicit HugeSource(std::string head) : head_(std::move(head)) {}
+    std::uint64_t Size() const override { return std::uint64_t{8} << 30; }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        largestRead = std::max(largestRead, count);
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Size() - offset));
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[i] = offset + i < head_.size() ? static_cast<std::uint8_t>(head_[offset + i]) : 0;
+        return count;
+    }
+    std::size_t largestRead = 0;
+
+private:
+    std::string head_;
+};
+
+TEST_F(FileFactsTest, AHugeFileIsReadNoFurtherThanTheLimits) {
+    ReadLimits limits;
+    limits.bytes = 1 << 20;
+    HugeSource png(std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\x7F\xFF\xFF\xF0iTXt", 8));
+    PhotoFacts photo;
+    EXPECT_FALSE(ReadPhotoMetadata(png, limits, photo));
+    EXPECT_LE(png.largestRead, limits.bytes);
+    HugeSource mp3("ID3" + std::string("\x03\0\0\x7F\x7F\x7F\x7F", 7));
+    AudioFacts audio;
+    ReadAudioTags(mp3, "huge.mp3", limits, audio);
+    EXPECT_LE(mp3.largestRead, limits.bytes);
+}
+
 }  // namespace
