@@ -81,8 +81,8 @@ public:
                                  1 + i % 12, 1 + i % 28);
                    return std::string(date);
                });
-        Copies(root_ / "mp3", (root_ / "model.mp3").string(), "Artist0000", "Track ", ".mp3",
-               2000, [](int i) {
+        Copies(root_ / "mp3", (root_ / "model.mp3").string(), "Artist0000", "Track ", ".mp3", 2000,
+               [](int i) {
                    char artist[16];
                    std::snprintf(artist, sizeof artist, "Artist%04d", i);
                    return std::string(artist);

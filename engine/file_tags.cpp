@@ -82,7 +82,8 @@ bool ReadSeparator(std::string_view text, std::size_t& at, std::string_view allo
 
 // The photo's date: the first of its three dates that can be read.
 bool PhotoDate(const PhotoFacts& photo, std::tm& time) {
-    for (const std::string* date : {&photo.dateTimeOriginal, &photo.dateTimeDigitized, &photo.dateTime}) {
+    for (const std::string* date :
+         {&photo.dateTimeOriginal, &photo.dateTimeDigitized, &photo.dateTime}) {
         if (ParseMetadataDate(TrimmedView(*date), time)) return true;
     }
     return false;
@@ -107,7 +108,9 @@ const std::string& ExifText(std::string_view key, const PhotoFacts& photo) {
     return photo.lens;
 }
 
-bool IsExifTextKey(std::string_view key) { return key == "make" || key == "model" || key == "lens"; }
+bool IsExifTextKey(std::string_view key) {
+    return key == "make" || key == "model" || key == "lens";
+}
 
 bool IsExifNumberKey(std::string_view key) {
     return key == "iso" || key == "width" || key == "height" || key == "orientation" ||
@@ -236,7 +239,8 @@ bool ParseMetadataDate(std::string_view text, std::tm& time) {
 bool FormatTenths(const Rational& value, std::string& text) {
     if (value.denominator == 0) return false;
     const std::uint64_t denominator = value.denominator;
-    const std::uint64_t tenths = (std::uint64_t{value.numerator} * 20 + denominator) / (2 * denominator);
+    const std::uint64_t tenths =
+        (std::uint64_t{value.numerator} * 20 + denominator) / (2 * denominator);
     text = std::to_string(tenths / 10);
     if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
     return true;

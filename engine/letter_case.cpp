@@ -8,7 +8,8 @@
 namespace {
 
 char AsciiInCase(char c, LetterCase to) {
-    if (to == LetterCase::Lower) return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (to == LetterCase::Lower)
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
@@ -32,7 +33,9 @@ char32_t MapLetterCase(char32_t character, LetterCase to) {
 }
 
 char32_t DecodeCharacter(std::string_view text, std::size_t at, std::size_t length) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+    };
     char32_t c = byte(0) & (0xFFu >> (length + 1));
     for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
     return c;

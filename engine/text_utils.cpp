@@ -57,8 +57,10 @@ void ChangeCase(std::string& text, LetterCase to) {
     if (IsAscii(text)) {
         // The common case needs no second buffer: ASCII maps to ASCII.
         for (char& c : text) {
-            if (to == LetterCase::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (to != LetterCase::Lower && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (to == LetterCase::Lower && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (to != LetterCase::Lower && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
         }
         return;
     }

@@ -119,7 +119,8 @@ TagResult FormatTimeTag(const std::tm& time, const Tokens& tokens, std::size_t a
     const std::string_view conversion = tokens[at];
     std::string text;
     if (!FormatTimeConversion(conversion, time, text)) return std::nullopt;
-    if (n == at + 2 && (!IsTextualTimeConversion(conversion) || !ApplyCaseWord(tokens[at + 1], text)))
+    if (n == at + 2 &&
+        (!IsTextualTimeConversion(conversion) || !ApplyCaseWord(tokens[at + 1], text)))
         return std::nullopt;
     return text;
 }

@@ -28,16 +28,16 @@ public:
     TagLib::ByteVector readBlock(unsigned long length) override {
         // Never more than the file holds or the limits allow, whatever size a
         // damaged header claims.
-        const std::uint64_t left = std::min<std::uint64_t>(
-            {static_cast<std::uint64_t>(size_ - std::min(position_, size_)), source_.BytesLeft(),
-             UINT_MAX});
+        const std::uint64_t left =
+            std::min<std::uint64_t>({static_cast<std::uint64_t>(size_ - std::min(position_, size_)),
+                                     source_.BytesLeft(), UINT_MAX});
         TagLib::ByteVector block(static_cast<unsigned int>(std::min<std::uint64_t>(length, left)),
                                  '\0');
         const std::size_t got =
-            block.isEmpty() ? 0
-                            : source_.ReadAt(static_cast<std::uint64_t>(position_),
-                                             reinterpret_cast<std::uint8_t*>(block.data()),
-                                             block.size());
+            block.isEmpty()
+                ? 0
+                : source_.ReadAt(static_cast<std::uint64_t>(position_),
+                                 reinterpret_cast<std::uint8_t*>(block.data()), block.size());
         block.resize(static_cast<unsigned int>(got));
         position_ += static_cast<long>(got);
         return block;

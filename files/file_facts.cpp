@@ -121,11 +121,10 @@ private:
         if (!statusTaken_) {
             statusTaken_ = true;
             constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
-            const int error =
-                folder_->fd >= 0
-                    ? statx(folder_->fd, name_.c_str(), AT_STATX_SYNC_AS_STAT, kMask, &status_)
-                    : statx(AT_FDCWD, (folder_->path + name_).c_str(), AT_STATX_SYNC_AS_STAT,
-                            kMask, &status_);
+            const int error = folder_->fd >= 0 ? statx(folder_->fd, name_.c_str(),
+                                                       AT_STATX_SYNC_AS_STAT, kMask, &status_)
+                                               : statx(AT_FDCWD, (folder_->path + name_).c_str(),
+                                                       AT_STATX_SYNC_AS_STAT, kMask, &status_);
             statusKnown_ = error == 0 && !name_.empty();
             key_ = {makedev(status_.stx_dev_major, status_.stx_dev_minor), status_.stx_ino,
                     status_.stx_size, status_.stx_mtime.tv_sec, status_.stx_mtime.tv_nsec};

@@ -1,6 +1,7 @@
 #include "files/photo_metadata.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -80,7 +81,8 @@ public:
         return 0;
     }
     Exiv2::byte* mmap(bool writeable) override {
-        if (writeable) throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "beyond the limits");
+        if (writeable)
+            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "beyond the limits");
         if (mapped_.size() != static_cast<std::size_t>(size_)) {
             mapped_.resize(static_cast<std::size_t>(size_));
             std::size_t done = 0;
@@ -157,35 +159,90 @@ struct Found {
     std::optional<std::uint32_t> pixelX, pixelY;
 };
 
+// The tags of the standard places: IFD0 ("Image") and the EXIF IFD ("Photo").
+enum ExifTag : std::uint16_t {
+    kMake = 0x010F,
+    kModel = 0x0110,
+    kOrientation = 0x0112,
+    kDateTime = 0x0132,
+    kExposureTime = 0x829A,
+    kFNumber = 0x829D,
+    kIsoSpeed = 0x8827,
+    kDateTimeOriginal = 0x9003,
+    kDateTimeDigitized = 0x9004,
+    kFocalLength = 0x920A,
+    kPixelX = 0xA002,
+    kPixelY = 0xA003,
+    kLensModel = 0xA434,
+};
+constexpr std::array<std::uint16_t, 13> kStandardTags = {
+    kMake,    kModel,    kOrientation,      kDateTime,          kExposureTime,
+    kFNumber, kIsoSpeed, kDateTimeOriginal, kDateTimeDigitized, kFocalLength,
+    kPixelX,  kPixelY,   kLensModel};
+
+void TakeFromImage(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datum, PhotoFacts& facts) {
+    switch (datum.tag()) {
+        case kDateTime:
+            facts.dateTime = TextOf(exif, datum);
+            break;
+        case kMake:
+            facts.make = TextOf(exif, datum);
+            break;
+        case kModel:
+            facts.model = TextOf(exif, datum);
+            break;
+        case kOrientation:
+            facts.orientation = NumberOf(datum);
+            break;
+        default:
+            break;
+    }
+}
+
+void TakeFromPhoto(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datum, PhotoFacts& facts,
+                   Found& found) {
+    switch (datum.tag()) {
+        case kDateTimeOriginal:
+            facts.dateTimeOriginal = TextOf(exif, datum);
+            break;
+        case kDateTimeDigitized:
+            facts.dateTimeDigitized = TextOf(exif, datum);
+            break;
+        case kLensModel:
+            facts.lens = TextOf(exif, datum);
+            break;
+        case kFNumber:
+            facts.fNumber = RationalOf(datum);
+            break;
+        case kExposureTime:
+            facts.exposureTime = RationalOf(datum);
+            break;
+        case kFocalLength:
+            facts.focalLength = RationalOf(datum);
+            break;
+        case kIsoSpeed:
+            facts.iso = NumberOf(datum);
+            break;
+        case kPixelX:
+            found.pixelX = NumberOf(datum);
+            break;
+        case kPixelY:
+            found.pixelY = NumberOf(datum);
+            break;
+        default:
+            break;
+    }
+}
+
 void TakeStandard(const Exiv2::ExifData& exif, PhotoFacts& facts, Found& found) {
     for (const Exiv2::Exifdatum& datum : exif) {
-        const std::uint16_t tag = datum.tag();
-        switch (tag) {
-            case 0x0132: case 0x010F: case 0x0110: case 0x0112:  // DateTime, Make, Model, Orientation
-            case 0x9003: case 0x9004: case 0xA434: case 0x829D:  // dates, LensModel, FNumber
-            case 0x829A: case 0x920A: case 0x8827: case 0xA002:  // ExposureTime, FocalLength, ISO
-            case 0xA003:                                         // PixelYDimension
-                break;
-            default:
-                continue;
-        }
+        // The tag number first: the group is a text, made anew for each ask.
+        if (std::find(kStandardTags.begin(), kStandardTags.end(), datum.tag()) ==
+            kStandardTags.end())
+            continue;
         const std::string group = datum.groupName();
-        if (group == "Image") {
-            if (tag == 0x0132) facts.dateTime = TextOf(exif, datum);
-            if (tag == 0x010F) facts.make = TextOf(exif, datum);
-            if (tag == 0x0110) facts.model = TextOf(exif, datum);
-            if (tag == 0x0112) facts.orientation = NumberOf(datum);
-        } else if (group == "Photo") {
-            if (tag == 0x9003) facts.dateTimeOriginal = TextOf(exif, datum);
-            if (tag == 0x9004) facts.dateTimeDigitized = TextOf(exif, datum);
-            if (tag == 0xA434) facts.lens = TextOf(exif, datum);
-            if (tag == 0x829D) facts.fNumber = RationalOf(datum);
-            if (tag == 0x829A) facts.exposureTime = RationalOf(datum);
-            if (tag == 0x920A) facts.focalLength = RationalOf(datum);
-            if (tag == 0x8827) facts.iso = NumberOf(datum);
-            if (tag == 0xA002) found.pixelX = NumberOf(datum);
-            if (tag == 0xA003) found.pixelY = NumberOf(datum);
-        }
+        if (group == "Image") TakeFromImage(exif, datum, facts);
+        if (group == "Photo") TakeFromPhoto(exif, datum, facts, found);
     }
 }
 
@@ -202,7 +259,8 @@ void TakeOthers(const Exiv2::ExifData& exif, PhotoFacts& facts) {
         take(Exiv2::lensName(exif),
              [&](const Exiv2::Exifdatum& d) { facts.lens = TextOf(exif, d, true); });
     if (!facts.fNumber)
-        take(Exiv2::fNumber(exif), [&](const Exiv2::Exifdatum& d) { facts.fNumber = RationalOf(d); });
+        take(Exiv2::fNumber(exif),
+             [&](const Exiv2::Exifdatum& d) { facts.fNumber = RationalOf(d); });
     if (!facts.exposureTime)
         take(Exiv2::exposureTime(exif),
              [&](const Exiv2::Exifdatum& d) { facts.exposureTime = RationalOf(d); });
@@ -219,10 +277,10 @@ void Collect(const Exiv2::Image& image, PhotoFacts& facts) {
     TakeStandard(exif, facts, found);
     if (!exif.empty()) TakeOthers(exif, facts);
     if (facts.orientation && *facts.orientation > 8) facts.orientation.reset();
-    facts.width = image.pixelWidth() > 0 ? std::optional<std::uint32_t>(image.pixelWidth())
-                                         : found.pixelX;
-    facts.height = image.pixelHeight() > 0 ? std::optional<std::uint32_t>(image.pixelHeight())
-                                           : found.pixelY;
+    facts.width =
+        image.pixelWidth() > 0 ? std::optional<std::uint32_t>(image.pixelWidth()) : found.pixelX;
+    facts.height =
+        image.pixelHeight() > 0 ? std::optional<std::uint32_t>(image.pixelHeight()) : found.pixelY;
 }
 
 }  // namespace

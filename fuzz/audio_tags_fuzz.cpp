@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 9> kNames = {"a.mp3", "a.flac", "a.ogg",  "a.opus", "a.m4a",
-                                               "a.wav", "a.aiff", "a.ape",  "a.wv"};
+constexpr std::array<const char*, 9> kNames = {"a.mp3", "a.flac", "a.ogg", "a.opus", "a.m4a",
+                                               "a.wav", "a.aiff", "a.ape", "a.wv"};
 
 void Read(std::string_view bytes, const char* name) {
     MemorySource source(bytes);

@@ -27,7 +27,8 @@ struct BackgroundPreview::Pass {
         for (std::size_t row = 0; row < oldNames.size() && !cancelled; ++row) {
             // Each name is handed over as soon as it is made: a file that
             // takes long to read must not hold back the rows before it.
-            PreviewRow made = PreviewRowName(prototype, context, folders[row], oldNames[row], facts);
+            PreviewRow made =
+                PreviewRowName(prototype, context, folders[row], oldNames[row], facts);
             const std::lock_guard lock(mutex);
             this->made.push_back(std::move(made));
             changed.notify_all();
@@ -100,9 +101,8 @@ bool BackgroundPreview::Wait(std::chrono::milliseconds time, bool untilEnded) {
     if (pass_ == nullptr) return false;
     std::unique_lock lock(pass_->mutex);
     const std::size_t had = pass_->made.size();
-    pass_->changed.wait_for(lock, time, [&] {
-        return pass_->ended || (!untilEnded && pass_->made.size() > had);
-    });
+    pass_->changed.wait_for(
+        lock, time, [&] { return pass_->ended || (!untilEnded && pass_->made.size() > had); });
     return !pass_->ended;
 }
 

@@ -42,8 +42,8 @@ PreviewRow PreviewRowName(std::string_view prototype, TemplateContext& context,
     if (facts != nullptr) fileFacts.emplace(*facts, folder, oldName);
     ExpansionReport report;
     PreviewRow row;
-    row.name = ExpandPrototype(prototype, context, oldName,
-                               fileFacts ? &*fileFacts : nullptr, &report);
+    row.name =
+        ExpandPrototype(prototype, context, oldName, fileFacts ? &*fileFacts : nullptr, &report);
     row.name.resize(WithoutTrailingDotsAndBlanks(row.name).size());
     row.tagFailed = report.failed;
     row.failedTag = std::move(report.failedTag);

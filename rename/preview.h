@@ -34,7 +34,7 @@ PreviewRow PreviewRowName(std::string_view prototype, TemplateContext& context,
 struct PreviewOutcome {
     std::vector<bool> tagFailed;  // by row
     int firstFailedRow = -1;
-    std::string firstFailedTag;   // as the prototype writes it, such as "${date}"
+    std::string firstFailedTag;  // as the prototype writes it, such as "${date}"
 
     bool TagFailed(int row) const {
         return row >= 0 && static_cast<std::size_t>(row) < tagFailed.size() &&

@@ -16,7 +16,8 @@ constexpr std::chrono::milliseconds kPatience(150);
 // changes size.
 class BarPlacer final : public QObject {
 public:
-    BarPlacer(QAbstractScrollArea& view, QProgressBar& bar) : QObject(&bar), view_(view), bar_(bar) {
+    BarPlacer(QAbstractScrollArea& view, QProgressBar& bar)
+        : QObject(&bar), view_(view), bar_(bar) {
         view.installEventFilter(this);
         Place();
     }

@@ -262,7 +262,8 @@ TEST_F(CliTest, FileTagsCountersAndLetterCase) {
         return RunTool({"touch", "-m", "-d", "2005-03-09 14:05:09", path}) == 0;
     };
     const std::vector<Case> cases = {
-        {"IMG_1.JPG", photo, "${exif;date;%Y}-${exif;date;%m}-${exif;date;%d} ${exif;model}.${ext;low}",
+        {"IMG_1.JPG", photo,
+         "${exif;date;%Y}-${exif;date;%m}-${exif;date;%d} ${exif;model}.${ext;low}",
          "2005-03-09 Model 7 Pro.jpg"},
         {"IMG_2.jpg", photo, "f${exif;fnumber} ${exif;exposure}s", "f2.8 1-250s"},
         {"s.mp3", song, "${tag;track;2} ${tag;artist;up} - ${tag;title}.${ext}",
@@ -303,8 +304,8 @@ TEST_F(CliTest, RowsWhoseTagsFailKeepTheirFiles) {
     result = Run({"-n", "-p", "${exif;date;%Y}-${id}", both[0], both[1]});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "quorvel-cli: ${exif;date;%Y}: cannot be evaluated for notes.txt\n");
-    EXPECT_EQ(Statuses(result.out), (std::vector<std::string>{
-                                        "fails: a tag could not be evaluated",
+    EXPECT_EQ(Statuses(result.out),
+              (std::vector<std::string>{"fails: a tag could not be evaluated",
                                         "fails: a tag could not be evaluated"}));
     result = Run({"-y", "-p", "${exif;date;%Y}-${id}", both[0], both[1]});
     EXPECT_EQ(result.status, 1);

@@ -60,8 +60,7 @@ void ExpectAll(FileFacts& facts, const std::vector<TagCase>& cases) {
     for (const TagCase& c : cases) {
         ExpansionReport report;
         EXPECT_EQ(Expand(c.prototype, &facts, &report), c.expected) << c.prototype;
-        EXPECT_EQ(report.failed, c.expected.find("${error}") != std::string::npos)
-            << c.prototype;
+        EXPECT_EQ(report.failed, c.expected.find("${error}") != std::string::npos) << c.prototype;
     }
 }
 
@@ -165,10 +164,18 @@ TEST(ExifTag, NumbersAsNamesCanHoldThem) {
         std::string tenths, exposure;
     };
     const std::vector<Case> cases = {
-        {{28, 10}, "2.8", "2.8"},   {{4, 1}, "4", "4"},       {{56, 10}, "5.6", "5.6"},
-        {{10, 2500}, "0", "1-250"}, {{1, 3}, "0.3", "1-3"},   {{3, 10}, "0.3", "0.3"},
-        {{1, 8000}, "0", "1-8000"}, {{30, 1}, "30", "30"},    {{15, 10}, "1.5", "1.5"},
-        {{283, 100}, "2.8", "2.8"}, {{47, 10}, "4.7", "4.7"}, {{1, 2}, "0.5", "1-2"},
+        {{28, 10}, "2.8", "2.8"},
+        {{4, 1}, "4", "4"},
+        {{56, 10}, "5.6", "5.6"},
+        {{10, 2500}, "0", "1-250"},
+        {{1, 3}, "0.3", "1-3"},
+        {{3, 10}, "0.3", "0.3"},
+        {{1, 8000}, "0", "1-8000"},
+        {{30, 1}, "30", "30"},
+        {{15, 10}, "1.5", "1.5"},
+        {{283, 100}, "2.8", "2.8"},
+        {{47, 10}, "4.7", "4.7"},
+        {{1, 2}, "0.5", "1-2"},
         {{4294967295u, 1}, "4294967295", "4294967295"},
     };
     for (const Case& c : cases) {
@@ -287,16 +294,11 @@ TEST(FileTags, FactsAreAskedForOnlyByTagsThatNeedThem) {
 
 TEST(ReadsFileFacts, KnowsTheTagsThatReadTheFile) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"${id}.${ext}", false},
-        {"${i;w3}-${tm;%Y}", false},
-        {"${mtime;%Y}", true},
-        {"x${ btime ;%Y}", true},
-        {"${exif;date;%Y}", true},
-        {"${id}${tag;artist}", true},
-        {"${tagx}${exifs}", false},
-        {"${id;${exif;make}}", false},
-        {"${exif;make", false},
-        {"", false},
+        {"${id}.${ext}", false},    {"${i;w3}-${tm;%Y}", false},
+        {"${mtime;%Y}", true},      {"x${ btime ;%Y}", true},
+        {"${exif;date;%Y}", true},  {"${id}${tag;artist}", true},
+        {"${tagx}${exifs}", false}, {"${id;${exif;make}}", false},
+        {"${exif;make", false},     {"", false},
     };
     for (const auto& [prototype, reads] : cases)
         EXPECT_EQ(ReadsFileFacts(prototype), reads) << prototype;

@@ -46,12 +46,20 @@ TEST(ProgramFolder, CutsBeforeTheLastSeparator) {
 
 TEST(WithoutTrailingDotsAndBlanks, KeepsANameAsTheFileSystemWould) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"README.", "README"},   {"a. . .", "a"},     {"photo.jpg", "photo.jpg"},
-        {".profile", ".profile"}, {" x ", " x"},      {"...", ""},
-        {". .", ""},              {"", ""},           {"a.\t", "a.\t"},
-        {"日本.", "日本"},        {"x\n.", "x\n"},
+        {"README.", "README"},
+        {"a. . .", "a"},
+        {"photo.jpg", "photo.jpg"},
+        {".profile", ".profile"},
+        {" x ", " x"},
+        {"...", ""},
+        {". .", ""},
+        {"", ""},
+        {"a.\t", "a.\t"},
+        {"日本.", "日本"},
+        {"x\n.", "x\n"},
     };
-    for (const auto& [name, kept] : cases) EXPECT_EQ(WithoutTrailingDotsAndBlanks(name), kept) << name;
+    for (const auto& [name, kept] : cases)
+        EXPECT_EQ(WithoutTrailingDotsAndBlanks(name), kept) << name;
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {

@@ -95,7 +95,8 @@ TEST(ApplyFilterCase, ExtensionsOfEveryLanguage) {
     EXPECT_EQ(CanonicalFilterText("ÉPS, Фото, ΨΦ"), "éps, ψφ, фото");
     CListCtrl list;
     InsertFileListColumns(list);
-    for (const char* name : {"a.éps", "b.ФОТО", "c.ψφ", "d.txt"}) InsertFile(list, std::string("/p/") + name);
+    for (const char* name : {"a.éps", "b.ФОТО", "c.ψφ", "d.txt"})
+        InsertFile(list, std::string("/p/") + name);
     PlainTextField field("ÉPS, фото, ΨΦ");
     FilterState state;
     ApplyFilter(list, field, state);

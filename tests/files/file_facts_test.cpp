@@ -90,8 +90,8 @@ TEST_F(FileFactsTest, PhotoMetadataOfEveryFormat) {
 
 TEST_F(FileFactsTest, PhotoDatesFallBackInTurn) {
     const std::string digitized = folder_.PathOf("digitized.jpg");
-    ASSERT_TRUE(MakePhoto(digitized, {"-CreateDate=2006:04:10 01:02:03",
-                                      "-ModifyDate=2007:05:11 02:03:04"}));
+    ASSERT_TRUE(MakePhoto(digitized,
+                          {"-CreateDate=2006:04:10 01:02:03", "-ModifyDate=2007:05:11 02:03:04"}));
     EXPECT_EQ(Expand("${exif;date;%Y}", digitized), "2006");
     const std::string modified = folder_.PathOf("modified.jpg");
     ASSERT_TRUE(MakePhoto(modified, {"-ModifyDate=2007:05:11 02:03:04"}));
@@ -117,9 +117,9 @@ TEST_F(FileFactsTest, MissingMetadataCannotBeEvaluated) {
 TEST_F(FileFactsTest, FileTimes) {
     const std::string path = folder_.File("dated.txt");
     ASSERT_EQ(RunTool({"touch", "-m", "-d", "2005-03-09 14:05:09", path}), 0);
-    EXPECT_EQ(Expand("${mtime;%Y}-${mtime;%m}-${mtime;%d} ${mtime;%H}-${mtime;%M}-${mtime;%S}",
-                     path),
-              "2005-03-09 14-05-09");
+    EXPECT_EQ(
+        Expand("${mtime;%Y}-${mtime;%m}-${mtime;%d} ${mtime;%H}-${mtime;%M}-${mtime;%S}", path),
+        "2005-03-09 14-05-09");
     EXPECT_EQ(Expand("${mtime;%B;up} ${mtime;%a}", path), "MARCH Wed");
 
     // The birth time is what coreutils' stat reads, or none on a file system
@@ -138,10 +138,10 @@ TEST_F(FileFactsTest, AudioTagsOfEveryFormat) {
     // id3v2 writes ID3v2.3 frames in Latin-1: "\xF6" is an ö there.
     const std::string mp3 = folder_.PathOf("a.mp3");
     ASSERT_TRUE(MakeSilentSong(mp3));
-    ASSERT_EQ(RunTool({"id3v2", "-a", "Bj\xF6rk", "-A", "Homogenic", "-t", "Joga", "-T", "7/12",
-                       "-y", "1997", "-g", "Rock", "--TPE2", "Various Artists", "--TPOS", "2/3",
-                       mp3}),
-              0);
+    ASSERT_EQ(
+        RunTool({"id3v2", "-a", "Bj\xF6rk", "-A", "Homogenic", "-t", "Joga", "-T", "7/12", "-y",
+                 "1997", "-g", "Rock", "--TPE2", "Various Artists", "--TPOS", "2/3", mp3}),
+        0);
     const std::vector<TagCase> expected = {
         {"${tag;artist}", "Björk"},
         {"${tag;artist;up}", "BJÖRK"},
@@ -307,9 +307,12 @@ TEST_F(FileFactsTest, DamagedFilesNeverCrashTheReaders) {
 // inside a JPEG's EXIF segment.
 std::string LoopingTiff() {
     std::string tiff = std::string("II*\0\x08\0\0\0", 8);
-    tiff += std::string("\x01\0", 2);                                 // one entry
-    tiff += std::string("\x0F\x01\x02\0\x04\0\0\0" "ABC\0", 12);       // Make, ASCII
-    tiff += std::string("\x08\0\0\0", 4);                             // next: itself
+    tiff += std::string("\x01\0", 2);  // one entry
+    tiff += std::string(
+        "\x0F\x01\x02\0\x04\0\0\0"
+        "ABC\0",
+        12);                               // Make, ASCII
+    tiff += std::string("\x08\0\0\0", 4);  // next: itself
     return tiff;
 }
 
@@ -395,7 +398,8 @@ public:
         largestRead = std::max(largestRead, count);
         count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Size() - offset));
         for (std::size_t i = 0; i < count; ++i)
-            buffer[i] = offset + i < head_.size() ? static_cast<std::uint8_t>(head_[offset + i]) : 0;
+            buffer[i] =
+                offset + i < head_.size() ? static_cast<std::uint8_t>(head_[offset + i]) : 0;
         return count;
     }
     std::size_t largestRead = 0;

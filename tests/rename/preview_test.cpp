@@ -89,7 +89,8 @@ namespace {
 TEST(PreviewNames, NamesAreShownAsTheFileSystemKeepsThem) {
     CListCtrl list;
     InsertFileListColumns(list);
-    for (const char* name : {"README", "notes.txt", "a. b", "x..."}) InsertFile(list, std::string("/p/") + name);
+    for (const char* name : {"README", "notes.txt", "a. b", "x..."})
+        InsertFile(list, std::string("/p/") + name);
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"${id}.${ext}", {"README", "notes.txt", "a.b", "x"}},
         {"${id}. . .", {"README", "notes", "a", "x"}},
@@ -106,7 +107,8 @@ TEST(PreviewNames, NamesAreShownAsTheFileSystemKeepsThem) {
 TEST(PreviewNames, KnowsWhichRowsATagFailedFor) {
     CListCtrl list;
     InsertFileListColumns(list);
-    for (const char* name : {"a.txt", "b.txt", "${error}.txt"}) InsertFile(list, std::string("/p/") + name);
+    for (const char* name : {"a.txt", "b.txt", "${error}.txt"})
+        InsertFile(list, std::string("/p/") + name);
     PreviewOutcome outcome = PreviewNames(list, "${id}");
     EXPECT_EQ(outcome.tagFailed, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(outcome.firstFailedRow, -1);
@@ -123,9 +125,9 @@ TEST(PreviewNames, FileTagsReadTheRowsFiles) {
     CListCtrl list;
     InsertFileListColumns(list);
     for (const char* name : {"old.txt", "new.txt"}) InsertFile(list, folder.File(name));
-    std::filesystem::last_write_time(folder.PathOf("old.txt"),
-                                     std::filesystem::file_time_type::clock::now() -
-                                         std::chrono::hours(24 * 400));
+    std::filesystem::last_write_time(
+        folder.PathOf("old.txt"),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
     InsertFile(list, folder.PathOf("gone.txt"));
     DiskFileFacts facts;
     PlainTextField prototype("${mtime;%Y}-${id}."), filter;

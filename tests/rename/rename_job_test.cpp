@@ -254,10 +254,10 @@ TEST(RenameJobTagErrors, RowsWhoseTagsFailedKeepTheirFiles) {
     EXPECT_EQ(plan[1].status, RowPlan::FailsNameStaysTaken);
     EXPECT_EQ(plan[2].status, RowPlan::Renames);
     EXPECT_EQ(job.Run(), 2);
-    EXPECT_EQ(fixture.Files(), (std::map<std::string, std::string>{
-                                   {"a.jpg", RenameFixture::ContentOf("a.jpg")},
-                                   {"b.jpg", RenameFixture::ContentOf("b.jpg")},
-                                   {"d.jpg", RenameFixture::ContentOf("c.jpg")}}));
+    EXPECT_EQ(fixture.Files(),
+              (std::map<std::string, std::string>{{"a.jpg", RenameFixture::ContentOf("a.jpg")},
+                                                  {"b.jpg", RenameFixture::ContentOf("b.jpg")},
+                                                  {"d.jpg", RenameFixture::ContentOf("c.jpg")}}));
     EXPECT_EQ(fixture.Old(0), "a.jpg");
 }
 
@@ -268,8 +268,8 @@ TEST(RenameJobTagErrors, AnEmptyNameFails) {
     RenameJob job(fixture.list);
     EXPECT_EQ(job.Plan()[0].status, RowPlan::FailsInvalidName);
     EXPECT_EQ(job.Run(), 1);
-    EXPECT_EQ(fixture.Files(), (std::map<std::string, std::string>{
-                                   {"a.txt", RenameFixture::ContentOf("a.txt")}}));
+    EXPECT_EQ(fixture.Files(),
+              (std::map<std::string, std::string>{{"a.txt", RenameFixture::ContentOf("a.txt")}}));
 }
 
 }  // namespace

@@ -72,15 +72,15 @@ bool MakeSilentSong(const std::string& path) {
         status = RunTool({"lame", "--quiet", "-r", "-s", "8", "--bitwidth", "16", "--signed",
                           "--little-endian", "-m", "m", raw, path});
     } else if (extension == ".flac") {
-        status = RunTool({"flac", "--silent", "--force-raw-format", "--endian=little",
-                          "--sign=signed", "--channels=1", "--bps=16", "--sample-rate=8000",
-                          "-o", path, raw});
+        status =
+            RunTool({"flac", "--silent", "--force-raw-format", "--endian=little", "--sign=signed",
+                     "--channels=1", "--bps=16", "--sample-rate=8000", "-o", path, raw});
     } else if (extension == ".ogg") {
-        status = RunTool({"oggenc", "--quiet", "-r", "-B", "16", "-C", "1", "-R", "8000", "-o",
-                          path, raw});
+        status = RunTool(
+            {"oggenc", "--quiet", "-r", "-B", "16", "-C", "1", "-R", "8000", "-o", path, raw});
     } else if (extension == ".opus") {
-        status = RunTool({"opusenc", "--quiet", "--raw", "--raw-bits", "16", "--raw-rate",
-                          "8000", "--raw-chan", "1", raw, path});
+        status = RunTool({"opusenc", "--quiet", "--raw", "--raw-bits", "16", "--raw-rate", "8000",
+                          "--raw-chan", "1", raw, path});
     }
     std::filesystem::remove(raw);
     return status == 0;
