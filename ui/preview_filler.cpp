@@ -40,7 +40,7 @@ private:
 
 PreviewFiller::PreviewFiller(CListCtrl& list, ListView& view)
     : list_(list), view_(&view), bar_(new QProgressBar(&view)) {
-    bar_->setFormat(QObject::tr("Reading files: %v of %m"));
+    bar_->setFormat(QStringLiteral("Reading files: %v of %m"));
     bar_->setTextVisible(true);
     bar_->hide();
     new BarPlacer(view, *bar_);
