@@ -65,7 +65,7 @@ bool MakePhoto(const std::string& path, const std::vector<std::string>& exiftool
 
 bool MakeSilentSong(const std::string& path) {
     const std::string raw = path + ".raw";
-    std::ofstream(raw, std::ios::binary) << std::string(2 * 8000 / 4 * 2, '\0');
+    std::ofstream(raw, std::ios::binary) << std::string(4000, '\0');  // 16-bit mono at 8 kHz
     const std::string extension = Extension(path);
     int status = -1;
     if (extension == ".mp3") {
