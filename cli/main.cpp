@@ -23,6 +23,8 @@
 #include "cli/terminal_size.h"
 #include "engine/text_utils.h"
 #include "files/add_files.h"
+#include "files/directory_walker.h"
+#include "files/file_facts.h"
 #include "files/file_list.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
@@ -281,11 +283,17 @@ int Rename(const Options& options, Session& session) {
     PlainTextField prototype(options.prototype);
     PlainTextField filter(options.filter);
     FilterState filterState;
-    RefreshList({list, prototype, filter, filterState});
+    DiskFileFacts facts;
+    PreviewOutcome preview;
+    RefreshList({list, prototype, filter, filterState, &facts, &preview});
+    if (preview.firstFailedRow >= 0)
+        Say(preview.firstFailedTag + ": cannot be evaluated for " +
+            EscapedForTerminal(list.GetItemText(preview.firstFailedRow, kOldColumn)));
     if (!ReplaceInNewNames(options, list)) return kBadInput;
 
     RenameJobOptions jobOptions;
     jobOptions.destroyExisting = options.overwrite;
+    jobOptions.tagFailedRows = preview.tagFailed;
     Progress progress;
     jobOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
     RenameJob& job = session.job.emplace(list, jobOptions);

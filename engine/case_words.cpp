@@ -14,3 +14,5 @@ bool ApplyCaseWord(std::string_view caseWord, std::string& text) {
     }
     return true;
 }
+
+bool IsCaseWord(std::string_view word) { return word == "low" || word == "up" || word == "cap"; }

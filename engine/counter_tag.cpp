@@ -9,8 +9,24 @@ struct CounterSettings {
     unsigned base = 10;
     bool upperCase = false;
     bool prefix = true;
+    std::size_t width = 0;  // digits at least, zeros in front
     std::string_view startText = "0";
 };
+
+constexpr std::size_t kMaxCounterWidth = 10;
+
+// "w1" to "w10": the counter's digits padded with zeros to that width.
+bool ReadWidth(std::string_view token, std::size_t& width) {
+    if (token.size() < 2 || token.size() > 3 || token[0] != 'w' || token[1] == '0') return false;
+    std::size_t value = 0;
+    for (char c : token.substr(1)) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value > kMaxCounterWidth) return false;
+    width = value;
+    return true;
+}
 
 CounterSettings ReadSettings(const Tokens& tokens) {
     CounterSettings settings;
@@ -30,7 +46,7 @@ CounterSettings ReadSettings(const Tokens& tokens) {
             settings.prefix = true;
         else if (token == "-b")
             settings.prefix = false;
-        else
+        else if (!ReadWidth(token, settings.width))
             settings.startText = token;
     }
     return settings;
@@ -42,15 +58,17 @@ CounterState& CounterOf(TemplateContext& context, unsigned base) {
     return context.decimalCounter;
 }
 
-// The forms printf gives for %u, %o, %x and %X, with "#" for the prefix.
+// The forms printf gives for %u, %o, %x and %X, with "#" for the prefix and
+// the width as zeros between the prefix and the digits.
 std::string FormatCounter(std::uint32_t value, const CounterSettings& settings) {
     const char* digits = settings.upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    const bool showPrefix = settings.prefix && value != 0;
     std::string text;
     do {
         text += digits[value % settings.base];
         value /= settings.base;
     } while (value != 0);
-    const bool showPrefix = settings.prefix && text != "0";
+    if (text.size() < settings.width) text.append(settings.width - text.size(), '0');
     if (showPrefix && settings.base == 8) text += '0';
     if (showPrefix && settings.base == 16) text += settings.upperCase ? "X0" : "x0";
     std::reverse(text.begin(), text.end());

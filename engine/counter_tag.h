@@ -7,6 +7,7 @@
 #include "engine/text_utils.h"
 
 // Options in any order: "dec", "oct", "hex" (base); "low", "up" (hex digit
-// case); "+b", "-b" (base prefix); anything else is the start text, read in
+// case); "+b", "-b" (base prefix); "w1" to "w10" (at least that many digits,
+// zeros in front, after the prefix); anything else is the start text, read in
 // the tag's base when its counter first runs in a pass.
 std::string ExpandCounterTag(TemplateContext& context, const Tokens& tokens);

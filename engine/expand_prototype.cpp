@@ -3,66 +3,130 @@
 #include <array>
 
 #include "engine/counter_tag.h"
+#include "engine/file_tags.h"
 #include "engine/name_tags.h"
 #include "engine/path_names.h"
 #include "engine/time_tag.h"
 
 namespace {
 
-constexpr std::array<TagRow, 4> kTagTable{{
-    {"i", [](TemplateContext& context, const Tokens& tokens,
-             std::string_view) { return ExpandCounterTag(context, tokens); }},
-    {"ext",
-     [](TemplateContext&, const Tokens& tokens, std::string_view oldName) {
-         return ExpandExtTag(tokens, ExtensionOfFileName(oldName));
+constexpr std::array<TagRow, 8> kTagTable{{
+    {"i",
+     [](TemplateContext& context, const Tokens& tokens, const TagSubject&) -> TagResult {
+         return ExpandCounterTag(context, tokens);
      }},
-    {"id", [](TemplateContext&, const Tokens& tokens,
-              std::string_view oldName) { return ExpandIdTag(tokens, IdOfFileName(oldName)); }},
+    {"ext",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandExtTag(tokens, ExtensionOfFileName(subject.oldName));
+     }},
+    {"id",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandIdTag(tokens, IdOfFileName(subject.oldName));
+     }},
     {"tm", [](TemplateContext&, const Tokens& tokens,
-              std::string_view) { return ExpandTimeTag(tokens); }},
+              const TagSubject&) { return ExpandTimeTag(tokens); }},
+    {"mtime",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandFileTimeTag(tokens, subject.facts);
+     },
+     true},
+    {"btime",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandFileTimeTag(tokens, subject.facts);
+     },
+     true},
+    {"exif",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandExifTag(tokens, subject.facts);
+     },
+     true},
+    {"tag",
+     [](TemplateContext&, const Tokens& tokens, const TagSubject& subject) {
+         return ExpandAudioTag(tokens, subject.facts);
+     },
+     true},
 }};
 
 constexpr std::string_view kTagOpen = "${";
 constexpr char kTagClose = '}';
 
+// Calls `each` with every tag of `prototype`, left to right, as the
+// expansion finds them.
+template <typename Each>
+void ForEachTag(std::string_view prototype, Each each) {
+    std::size_t open = prototype.find(kTagOpen);
+    while (open != std::string_view::npos) {
+        const std::size_t close = prototype.find(kTagClose, open + kTagOpen.size());
+        if (close == std::string_view::npos) return;
+        each(open, close);
+        open = prototype.find(kTagOpen, close + 1);
+    }
+}
+
+// The row of the tag's name, or nullptr.
+const TagRow* RowOf(std::string_view name) {
+    for (const TagRow& row : kTagTable) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-std::string ExpandTag(TemplateContext& context, std::string_view tag, std::string_view oldName) {
+TagResult EvaluateTag(TemplateContext& context, std::string_view tag, const TagSubject& subject) {
     if (tag.size() < kTagOpen.size() + 1 || !tag.starts_with(kTagOpen) || tag.back() != kTagClose)
-        return std::string(kErrorMarker);
+        return std::nullopt;
     const std::string_view body = tag.substr(kTagOpen.size(), tag.size() - kTagOpen.size() - 1);
 
     // No evaluator expands tags itself, so one token buffer per thread serves
     // every tag and a pass over many rows does not allocate a list per tag.
     thread_local Tokens tokens;
-    if (!SplitTokens(body, ';', tokens)) return std::string(kErrorMarker);
-    for (const TagRow& row : kTagTable) {
-        if (tokens[0] == row.name) return row.evaluate(context, tokens, oldName);
-    }
-    return std::string(kErrorMarker);
+    if (!SplitTokens(body, ';', tokens)) return std::nullopt;
+    const TagRow* row = RowOf(tokens[0]);
+    if (row == nullptr) return std::nullopt;
+    return row->evaluate(context, tokens, subject);
+}
+
+std::string ExpandTag(TemplateContext& context, std::string_view tag, std::string_view oldName) {
+    TagResult value = EvaluateTag(context, tag, {oldName, nullptr});
+    return value ? std::move(*value) : std::string(kErrorMarker);
 }
 
 std::string ExpandPrototype(std::string_view prototype, TemplateContext& context,
-                            std::string_view oldName) {
+                            std::string_view oldName, FileFacts* facts, ExpansionReport* report) {
     std::string result;
     result.reserve(prototype.size() + oldName.size());
     std::size_t copied = 0;
-    std::size_t open = prototype.find(kTagOpen);
-    while (open != std::string_view::npos) {
-        const std::size_t close = prototype.find(kTagClose, open + kTagOpen.size());
-        if (close == std::string_view::npos) break;
+    const TagSubject subject{oldName, facts};
+    ForEachTag(prototype, [&](std::size_t open, std::size_t close) {
         // Every tag is still evaluated, so that counters advance as usual.
-        const std::string value =
-            ExpandTag(context, prototype.substr(open, close - open + 1), oldName);
+        const std::string_view tag = prototype.substr(open, close - open + 1);
+        const TagResult value = EvaluateTag(context, tag, subject);
+        if (!value && report != nullptr && !report->failed) {
+            report->failed = true;
+            report->failedTag = tag;
+        }
         if (result.size() <= kMaxExpandedName) {
             result.append(prototype, copied, open - copied);
-            result += value;
+            result += value ? std::string_view(*value) : kErrorMarker;
         }
         copied = close + 1;
-        open = prototype.find(kTagOpen, copied);
-    }
+    });
     if (result.size() <= kMaxExpandedName) result.append(prototype, copied);
     if (result.size() > kMaxExpandedName)
         result.resize(CutBetweenCharacters(result, kMaxExpandedName).size());
     return result;
+}
+
+bool ReadsFileFacts(std::string_view prototype) {
+    bool reads = false;
+    Tokens tokens;
+    ForEachTag(prototype, [&](std::size_t open, std::size_t close) {
+        const std::string_view body =
+            prototype.substr(open + kTagOpen.size(), close - open - kTagOpen.size());
+        if (reads || !SplitTokens(body, ';', tokens)) return;
+        const TagRow* row = RowOf(tokens[0]);
+        reads = row != nullptr && row->readsFile;
+    });
+    return reads;
 }

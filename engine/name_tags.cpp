@@ -11,7 +11,7 @@ namespace {
 // it, since a tag ends at its first "}".
 constexpr std::string_view kKeepCaseMarker = "${imf}";
 
-std::string Error() { return std::string(kErrorMarker); }
+TagResult Error() { return std::nullopt; }
 
 std::string_view WordOf(std::string_view text, const WordSpan& span) {
     return text.substr(span.start, span.length);
@@ -29,7 +29,7 @@ void AppendCharacters(std::string_view text, const PositionList& list, std::stri
 }
 
 // Applies an optional trailing case word at `index` to the whole result.
-std::string WithOptionalCase(const Tokens& tokens, std::size_t index, std::string result) {
+TagResult WithOptionalCase(const Tokens& tokens, std::size_t index, std::string result) {
     if (tokens.size() > index && !ApplyCaseWord(tokens[index], result)) return Error();
     return result;
 }
@@ -43,7 +43,7 @@ bool ContainsInvalidNameChar(std::string_view text) {
 
 }  // namespace
 
-std::string ExpandExtTag(const Tokens& tokens, std::string_view extension) {
+TagResult ExpandExtTag(const Tokens& tokens, std::string_view extension) {
     if (tokens.size() == 1) return std::string(extension);
     if (tokens.size() == 2) {
         if (tokens[1] == "low") return Lowercased(extension);
@@ -52,7 +52,7 @@ std::string ExpandExtTag(const Tokens& tokens, std::string_view extension) {
     return Error();
 }
 
-std::string ExpandIdTag(const Tokens& tokens, std::string_view id) {
+TagResult ExpandIdTag(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n == 1) return std::string(id);
     const std::string& form = tokens[1];
@@ -75,9 +75,8 @@ std::string ExpandIdTag(const Tokens& tokens, std::string_view id) {
 }
 
 std::string CapitalizeWords(std::string_view id, const PositionList* list) {
-    std::string result(id);
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return result;
+    if (!FindWords(id, words)) return std::string(id);
 
     std::vector<bool> chosen(words.size() + 1, list == nullptr);
     if (list != nullptr) {
@@ -86,21 +85,27 @@ std::string CapitalizeWords(std::string_view id, const PositionList* list) {
             if (p >= 1 && p <= words.size()) chosen[p] = true;
         }
     }
+    // A word may change its length with its case, so the result is built anew.
+    std::string result;
+    std::size_t copied = 0;
     for (std::size_t p = 1; p <= words.size(); ++p) {
         if (!chosen[p]) continue;
         const WordSpan& span = words[p - 1];
-        result[span.start] = UppercaseChar(result[span.start]);
-        for (std::uint32_t i = 1; i < span.length; ++i)
-            result[span.start + i] = LowercaseChar(result[span.start + i]);
+        std::string word(WordOf(id, span));
+        CapitalizeInPlace(word);
+        result.append(id, copied, span.start - copied);
+        result += word;
+        copied = span.start + span.length;
     }
+    result.append(id, copied);
     return result;
 }
 
-std::string SelectWords(const Tokens& tokens, const PositionList& list, std::string_view id) {
+TagResult SelectWords(const Tokens& tokens, const PositionList& list, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 4 && n != 5) return Error();
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return {};
+    if (!FindWords(id, words)) return std::string();
 
     // A lone quote both begins and ends with a quote, but quotes nothing.
     const std::string& quoted = tokens[3];
@@ -133,17 +138,17 @@ std::string SelectWords(const Tokens& tokens, const PositionList& list, std::str
     return result;
 }
 
-std::string SelectWordCharacters(const Tokens& tokens, std::string_view id) {
+TagResult SelectWordCharacters(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 5 && n != 6) return Error();
     std::vector<WordSpan> words;
-    if (!FindWords(id, words)) return {};
+    if (!FindWords(id, words)) return std::string();
 
     std::string numberText = tokens[2];
     ReplacePositionPlaceholders(numberText);
     std::uint32_t number = ParseUnsigned(numberText);
     if (number == kLastPosition) number = static_cast<std::uint32_t>(words.size());
-    if (number < 1 || number > words.size()) return {};
+    if (number < 1 || number > words.size()) return std::string();
 
     if (tokens[3] != "str") return Error();
     PositionList list;
@@ -153,7 +158,7 @@ std::string SelectWordCharacters(const Tokens& tokens, std::string_view id) {
     return WithOptionalCase(tokens, 5, std::move(result));
 }
 
-std::string SelectCharacters(const Tokens& tokens, std::string_view id) {
+TagResult SelectCharacters(const Tokens& tokens, std::string_view id) {
     const std::size_t n = tokens.size();
     if (n != 3 && n != 4) return Error();
     PositionList list;

@@ -36,6 +36,11 @@ std::string IdOfFileName(std::string_view path) {
     return std::string(name.substr(0, name.rfind('.')));
 }
 
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
+    const std::size_t last = name.find_last_not_of(". ");
+    return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
 std::string ProgramFolderOfPath(std::string_view programPath) {
     const std::size_t separator = programPath.rfind(kPathSeparator);
     return std::string(programPath.substr(0, separator));

@@ -19,6 +19,11 @@ std::string ExtensionOfFileName(std::string_view path);
 // The file name without its last full stop and what follows it.
 std::string IdOfFileName(std::string_view path);
 
+// A new name as the file system will keep it: without trailing full stops
+// and blanks (so "${id}.${ext}" over "README" proposes "README"). A name of
+// nothing but those becomes empty.
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view name);
+
 // The folder of the running program, without a trailing separator.
 std::string ProgramFolder();
 

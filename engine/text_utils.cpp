@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/letter_case.h"
+
 namespace {
 
 using CharTable = std::array<bool, 256>;
@@ -42,16 +44,37 @@ std::string CleanedName(std::string_view text) {
     return cleaned;
 }
 
-char UppercaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowercaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
-void UppercaseInPlace(std::string& text) {
-    for (char& c : text) c = UppercaseChar(c);
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
 }
 
-void LowercaseInPlace(std::string& text) {
-    for (char& c : text) c = LowercaseChar(c);
+void ChangeCase(std::string& text, LetterCase to) {
+    if (IsAscii(text)) {
+        // The common case needs no second buffer: ASCII maps to ASCII.
+        for (char& c : text) {
+            if (to == LetterCase::Lower && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (to != LetterCase::Lower && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return;
+    }
+    std::string mapped;
+    mapped.reserve(text.size());
+    AppendInCase(text, to, mapped);
+    text.swap(mapped);
 }
+
+}  // namespace
+
+void UppercaseInPlace(std::string& text) { ChangeCase(text, LetterCase::Upper); }
+
+void LowercaseInPlace(std::string& text) { ChangeCase(text, LetterCase::Lower); }
 
 std::string Uppercased(std::string_view text) {
     std::string copy(text);
@@ -67,8 +90,13 @@ std::string Lowercased(std::string_view text) {
 
 void CapitalizeInPlace(std::string& text) {
     if (text.empty()) return;
-    LowercaseInPlace(text);
-    text[0] = UppercaseChar(text[0]);
+    const std::string_view view(text);
+    const std::size_t first = CharacterLength(view, 0);
+    std::string mapped;
+    mapped.reserve(text.size());
+    AppendInCase(view.substr(0, first), LetterCase::Title, mapped);
+    AppendInCase(view.substr(first), LetterCase::Lower, mapped);
+    text.swap(mapped);
 }
 
 std::string_view TrimmedView(std::string_view text) {
@@ -109,16 +137,45 @@ void ReplaceAll(std::string& text, std::string_view find, std::string_view repla
 
 void ReplaceAllNoCase(std::string& text, std::string_view find, std::string_view replacement) {
     if (find.empty()) return;
-    // The lowered copy is searched and edited in step with the text itself.
-    std::string lowered = Lowercased(text);
-    const std::string loweredFind = Lowercased(find);
-    const std::string loweredReplacement = Lowercased(replacement);
-    std::size_t at = lowered.find(loweredFind);
-    while (at != std::string::npos) {
-        text.replace(at, find.size(), replacement);
-        lowered.replace(at, find.size(), loweredReplacement);
-        at = lowered.find(loweredFind, at + replacement.size());
+    // The lowered copy is searched. A character may change its length when
+    // lowered, so each of its positions that starts a character remembers
+    // where that character starts in the text; a match counts only when it
+    // starts and ends between characters.
+    constexpr std::size_t kInside = std::string::npos;
+    std::string lowered;
+    lowered.reserve(text.size());
+    std::vector<std::size_t> origin;
+    origin.reserve(text.size() + 1);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = CharacterLength(text, at);
+        origin.push_back(at);
+        AppendInCase(std::string_view(text).substr(at, length), LetterCase::Lower, lowered);
+        origin.resize(lowered.size(), kInside);
+        at += length;
     }
+    origin.push_back(text.size());
+
+    const std::string loweredFind = Lowercased(find);
+    std::string result;
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t hit = lowered.find(loweredFind, from);
+        if (hit == std::string::npos) break;
+        const std::size_t end = hit + loweredFind.size();
+        if (origin[hit] == kInside || origin[end] == kInside) {
+            from = hit + 1;
+            continue;
+        }
+        result.append(text, copied, origin[hit] - copied);
+        result += replacement;
+        copied = origin[end];
+        replaced = true;
+        from = end;
+    }
+    if (!replaced) return;
+    result.append(text, copied);
+    text.swap(result);
 }
 
 bool SplitTokens(std::string_view text, char delimiter, Tokens& tokens) {

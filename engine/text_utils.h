@@ -1,7 +1,9 @@
 // Small text functions shared by the whole program. Texts are narrow 8-bit
 // strings of UTF-8: a character is one UTF-8 encoded character, and a byte
 // that is not part of a valid sequence is a character on its own. Letter case
-// changes only ASCII letters. Positions here are 0-based byte offsets.
+// follows Unicode's simple case mappings, character by character; a byte that
+// is not part of a valid character keeps its case. Positions here are 0-based
+// byte offsets.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +35,14 @@ std::string CleanedName(std::string_view text);
 bool IsWordDelimiter(char c);
 bool IsInvalidNameChar(char c);
 
-// Letter case: only the ASCII letters change, whatever the process locale.
-char UppercaseChar(char c);
-char LowercaseChar(char c);
+// Letter case, whatever the process locale. A text may change its length.
 void UppercaseInPlace(std::string& text);
 void LowercaseInPlace(std::string& text);
 std::string Uppercased(std::string_view text);
 std::string Lowercased(std::string_view text);
 
-// First character upper case, every other character lower case.
+// First character in title case (upper case but for a few digraphs), every
+// other character lower case.
 void CapitalizeInPlace(std::string& text);
 
 void TrimInPlace(std::string& text);
@@ -54,8 +55,8 @@ std::string_view TrimmedView(std::string_view text);
 // after each inserted replacement, so replacements are never searched again.
 void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement);
 
-// ReplaceAll with the find text matched ignoring ASCII letter case; the
-// replacement goes in exactly as given.
+// ReplaceAll with the find text matched ignoring letter case (both lowered);
+// the replacement goes in exactly as given.
 void ReplaceAllNoCase(std::string& text, std::string_view find, std::string_view replacement);
 
 using Tokens = std::vector<std::string>;

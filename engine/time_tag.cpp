@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engine/case_words.h"
-#include "engine/expand_prototype.h"
 #include "engine/local_clock.h"
 
 namespace {
@@ -114,13 +113,28 @@ bool FormatTimeConversion(std::string_view conversion, const std::tm& time, std:
     return true;
 }
 
-std::string ExpandTimeTag(const Tokens& tokens) {
+TagResult FormatTimeTag(const std::tm& time, const Tokens& tokens, std::size_t at) {
     const std::size_t n = tokens.size();
-    if (n != 2 && n != 3) return std::string(kErrorMarker);
+    if (n != at + 1 && n != at + 2) return std::nullopt;
+    const std::string_view conversion = tokens[at];
     std::string text;
-    if (!FormatTimeConversion(tokens[1], CurrentLocalClock().Now(), text))
-        return std::string(kErrorMarker);
-    if (n == 3 && (!IsTextualTimeConversion(tokens[1]) || !ApplyCaseWord(tokens[2], text)))
-        return std::string(kErrorMarker);
+    if (!FormatTimeConversion(conversion, time, text)) return std::nullopt;
+    if (n == at + 2 &&
+        (!IsTextualTimeConversion(conversion) || !ApplyCaseWord(tokens[at + 1], text)))
+        return std::nullopt;
     return text;
+}
+
+bool IsTimeTagShape(const Tokens& tokens, std::size_t at) {
+    const std::size_t n = tokens.size();
+    if (n != at + 1 && n != at + 2) return false;
+    std::string text;
+    const std::tm any{};
+    if (!FormatTimeConversion(tokens[at], any, text)) return false;
+    if (n == at + 1) return true;
+    return IsTextualTimeConversion(tokens[at]) && ApplyCaseWord(tokens[at + 1], text);
+}
+
+TagResult ExpandTimeTag(const Tokens& tokens) {
+    return FormatTimeTag(CurrentLocalClock().Now(), tokens, 1);
 }

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "platform/ascii.h"
+#include "engine/text_utils.h"
 #include "platform/qt_text.h"
 
 namespace {
@@ -79,11 +79,12 @@ std::string CComboBox::GetLBText(int index) const {
 int CComboBox::FindStringExact(int start, std::string_view text) const {
     const int count = GetCount();
     if (count == 0) return CB_ERR;
-    const std::string wanted = AsciiLowercased(text);
+    // Letter case is ignored by Unicode's simple mappings, as everywhere.
+    const std::string wanted = Lowercased(text);
     const int first = (start < 0 || start >= count) ? 0 : start + 1;
     for (int i = 0; i < count; ++i) {
         const int index = (first + i) % count;
-        if (AsciiLowercased(GetLBText(index)) == wanted) return index;
+        if (Lowercased(GetLBText(index)) == wanted) return index;
     }
     return CB_ERR;
 }

@@ -38,8 +38,10 @@ void OnRename(RenameCommand& command) {
     if (command.list.GetItemCount() == 0) return;
     if (command.planHeld != nullptr && *command.planHeld) return;
     // From the first question on, the other commands wait; the refresh that
-    // the question taking the focus would run then waits too, so it runs now.
+    // the question taking the focus would run then waits too, so it runs now,
+    // and a preview still filling in is brought to its end.
     if (command.commitTypedText) command.commitTypedText();
+    if (command.finishPreview) command.finishPreview();
     if (command.list.GetItemCount() == 0) return;
     const PlanHeld planHeld(command.planHeld);
     if (MessageBox(command.parent, kRenameQuestion, "Question", MB_ICONQUESTION | MB_YESNO) !=
@@ -47,10 +49,13 @@ void OnRename(RenameCommand& command) {
         return;
 
     // The cells are read only now: answering the question may have refreshed them.
+    if (command.finishPreview) command.finishPreview();
     std::optional<RenameJob> job;
     {
         const CWaitCursor wait;
-        job.emplace(command.list);
+        RenameJobOptions options;
+        if (command.preview != nullptr) options.tagFailedRows = command.preview->tagFailed;
+        job.emplace(command.list, std::move(options));
     }
     if (job->ExistingTargets() != 0 &&
         MessageBox(command.parent, ExistingFilesWarning(job->ExistingTargets()), "Warning",

@@ -7,6 +7,7 @@
 
 #include "platform/combo_box.h"
 #include "platform/list_ctrl.h"
+#include "rename/preview.h"
 #include "rename/rename_job.h"
 
 class QWidget;
@@ -23,6 +24,11 @@ struct RenameCommand {
     // Makes a prototype or filter still being typed take effect, as the
     // focus leaving its box would; runs before the first question.
     std::function<void()> commitTypedText = {};
+    // Brings a preview still filling in to its end (showing its progress),
+    // so that the question shows every name and the plan has them all.
+    std::function<void()> finishPreview = {};
+    // What the preview learnt: rows whose tags failed fail in the plan.
+    const PreviewOutcome* preview = nullptr;
 };
 
 // The warning for `count` existing files that the job would destroy.

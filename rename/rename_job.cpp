@@ -33,7 +33,7 @@ Planner ListPlanner(const CListCtrl& list, const RenameJobOptions& options) {
         const auto index = static_cast<std::size_t>(row);
         planner.Add(list.GetItemText(row, kFolderColumn), list.GetItemText(row, kOldColumn),
                     list.GetItemText(row, kNewColumn),
-                    index < options.tagFailed.size() && options.tagFailed[index]);
+                    index < options.tagFailedRows.size() && options.tagFailedRows[index]);
     }
     return planner;
 }

@@ -42,8 +42,10 @@ struct RenameJobOptions {
     bool record = true;
     // Told after each row the job carries out: rows done, rows to do.
     std::function<void(std::size_t done, std::size_t total)> progress;
-    // Rows whose new name came from a prototype that could not be evaluated.
-    std::vector<bool> tagFailed;
+    // By row: a tag of the row's new name could not be evaluated (the
+    // preview's PreviewOutcome::tagFailed); such a row fails, its file keeps
+    // its name.
+    std::vector<bool> tagFailedRows;
 };
 
 class RenameJob {

@@ -11,6 +11,8 @@ packages=(
   fonts-liberation xvfb xauth
   exfat-fuse exfatprogs
   libcli11-dev libblkid-dev libpcre2-dev
+  libexiv2-dev libtag1-dev libutf8proc-dev
+  imagemagick libimage-exiftool-perl exiv2 lame id3v2 flac vorbis-tools opus-tools
   desktop-file-utils appstream man-db dpkg-dev file
   lintian binutils libglib2.0-bin zsh fish
 )

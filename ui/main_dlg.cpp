@@ -24,6 +24,7 @@
 #include "ui/about_dlg.h"
 #include "ui/icons.h"
 #include "ui/manual_window.h"
+#include "ui/preview_filler.h"
 #include "ui/resources.h"
 
 const CMainDlg::MessageMapEntry CMainDlg::kMessageMap[] = {
@@ -65,9 +66,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     setAcceptDrops(true);
     CreateMenu();
     CreateControls();
+    m_preview = std::make_unique<PreviewFiller>(m_list, *m_listView);
 }
 
 CMainDlg::~CMainDlg() {
+    m_preview.reset();
     // The controls go first, while the rows they show still exist, and
     // without telling handlers that their focus leaves.
     m_prototype.OnKillFocus({});
@@ -284,6 +287,9 @@ void CMainDlg::OnExit() { OnCancel(); }
 void CMainDlg::OnRename() {
     RenameCommand command{m_list, m_prototype, m_filter, this, &m_planHeld};
     command.commitTypedText = [this] { CommitTypedText(); };
+    // While the preview still fills in, F8 first waits for it to end.
+    command.finishPreview = [this] { m_preview->Finish(); };
+    command.preview = &m_preview->Outcome();
     ::OnRename(command);
 }
 
@@ -318,6 +324,7 @@ void CMainDlg::OnListRDblClk() { ::OnListRDblClk(host_); }
 
 void CMainDlg::OnReplace() {
     if (m_list.GetItemCount() == 0) return;
+    m_preview->Finish();  // Replace edits the names as they will be
     CReplaceDlg dialog(&m_list, this, &m_regularExpression);
     dialog.DoModal();
 }
@@ -332,7 +339,7 @@ void CMainDlg::OnManual() {
         MessageBox(this, "No help is available!", "Help Is Not Installed", MB_ICONERROR);
 }
 
-void CMainDlg::RefreshList() { ::RefreshList({m_list, m_prototype, m_filter, filterState_}); }
+void CMainDlg::RefreshList() { m_preview->Refresh({m_list, m_prototype, m_filter, filterState_}); }
 
 void CMainDlg::OnAddFile() { ::OnAddFile(host_); }
 

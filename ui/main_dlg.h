@@ -19,6 +19,7 @@
 #include "settings/window_settings.h"
 
 class QMenuBar;
+class PreviewFiller;
 
 class CMainDlg : public CDialog {
 public:
@@ -65,6 +66,8 @@ public:
     ListView& ListWidget() { return *m_listView; }
     QPushButton* Button(int id) const;
     QMenuBar* MenuBar() const { return m_menuBar; }
+    // The preview that fills the New column (in the background when it reads files).
+    PreviewFiller& Preview() { return *m_preview; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -128,4 +131,5 @@ private:
 
     FilterState filterState_;
     ListHost host_;  // what the add and list commands work on
+    std::unique_ptr<PreviewFiller> m_preview;
 };

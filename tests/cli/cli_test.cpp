@@ -10,12 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <cstdlib>
 
 #include "support/temp_folder.h"
+#include "support/test_media.h"
 
 namespace {
 
@@ -524,6 +526,89 @@ TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     result = Run({"-y", "--no-record", "-p", "b", folder_.Path()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Content("b"), "content of a");
+}
+
+}  // namespace
+
+namespace {
+
+// The names the new tags give, as the files end up on disk after a real
+// rename. Photos and songs are made by Debian's tools.
+TEST_F(CliTest, FileTagsCountersAndLetterCase) {
+    struct Case {
+        std::string file;
+        std::function<bool(const std::string& path)> make;
+        std::string prototype;
+        std::string renamed;
+    };
+    const auto photo = [](const std::string& path) {
+        return MakePhoto(path, {"-DateTimeOriginal=2005:03:09 14:05:09", "-Model=Model/7 Pro",
+                                "-FNumber=2.8", "-ExposureTime=1/250"});
+    };
+    const auto song = [](const std::string& path) {
+        return MakeSilentSong(path) &&
+               RunTool({"id3v2", "-a", "Bj\xF6rk", "-t", "Joga", "-T", "7/12", path}) == 0;
+    };
+    const auto dated = [](const std::string& path) {
+        std::ofstream(path) << "x";
+        return RunTool({"touch", "-m", "-d", "2005-03-09 14:05:09", path}) == 0;
+    };
+    const std::vector<Case> cases = {
+        {"IMG_1.JPG", photo,
+         "${exif;date;%Y}-${exif;date;%m}-${exif;date;%d} ${exif;model}.${ext;low}",
+         "2005-03-09 Model 7 Pro.jpg"},
+        {"IMG_2.jpg", photo, "f${exif;fnumber} ${exif;exposure}s", "f2.8 1-250s"},
+        {"s.mp3", song, "${tag;track;2} ${tag;artist;up} - ${tag;title}.${ext}",
+         "07 BJÖRK - Joga.mp3"},
+        {"d.txt", dated, "${mtime;%Y}-${mtime;%b;low}-${id}.${ext}", "2005-mar-d.txt"},
+        {"très élégant.txt", dated, "${id;up}.${ext}", "TRÈS ÉLÉGANT.txt"},
+        {"école.TXT", dated, "${id;cap}.${ext;low}", "École.txt"},
+        {"ıi.txt", dated, "${id;up}.${ext}", "II.txt"},
+        {"a.txt", dated, "n${i;w3;7}.${ext}", "n007.txt"},
+        {"b.txt", dated, "${i;hex;w4;ff}", "0x00ff"},
+        {"c.txt", dated, "${id}...  ", "c"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ASSERT_TRUE(c.make(folder.PathOf(c.file))) << c.file;
+        const Result result = Run({"-y", "-p", c.prototype, folder.PathOf(c.file)});
+        EXPECT_EQ(result.status, 0) << c.prototype << "\n" << result.out << result.err;
+        EXPECT_TRUE(std::filesystem::exists(folder.PathOf(c.renamed))) << c.prototype << "\n"
+                                                                       << result.out;
+    }
+}
+
+TEST_F(CliTest, RowsWhoseTagsFailKeepTheirFiles) {
+    Make({"report.txt", "notes.txt"});
+    ASSERT_TRUE(MakePhoto(folder_.PathOf("undated.jpg"), {}));
+    Result result = Run({"-n", "-p", "${date}-${id}.${ext}", folder_.PathOf("report.txt")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorvel-cli: ${date}: cannot be evaluated for report.txt\n");
+    EXPECT_EQ(Statuses(result.out),
+              (std::vector<std::string>{"fails: a tag could not be evaluated"}));
+    result = Run({"-y", "-p", "${date}-${id}.${ext}", folder_.PathOf("report.txt")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Content("report.txt"), "content of report.txt");
+
+    // A photo without a date keeps its name, as does a file that is no photo.
+    const std::vector<std::string> both = {folder_.PathOf("notes.txt"),
+                                           folder_.PathOf("undated.jpg")};
+    result = Run({"-n", "-p", "${exif;date;%Y}-${id}", both[0], both[1]});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorvel-cli: ${exif;date;%Y}: cannot be evaluated for notes.txt\n");
+    EXPECT_EQ(Statuses(result.out),
+              (std::vector<std::string>{"fails: a tag could not be evaluated",
+                                        "fails: a tag could not be evaluated"}));
+    result = Run({"-y", "-p", "${exif;date;%Y}-${id}", both[0], both[1]});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Content("notes.txt"), "content of notes.txt");
+    EXPECT_TRUE(std::filesystem::exists(folder_.PathOf("undated.jpg")));
+
+    // The default prototype over a name without an extension keeps it.
+    Make({"README"});
+    result = Run({"-n", folder_.PathOf("README")});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(Statuses(result.out), (std::vector<std::string>{"keeps its name"}));
 }
 
 }  // namespace

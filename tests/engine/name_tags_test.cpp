@@ -178,9 +178,9 @@ TEST(NameTags, PositionsCountUtf8Characters) {
         {"日本語.txt", "${id;str;(1,3)}", "日語"},
         {"日本語.txt", "${id;str;(2)}", "本"},
         {"日本語.txt", "${id;str;[2-%l]}", "本語"},
-        {"Café au lait.jpg", "${id;word;1;str;(4);up}", "é"},
+        {"Café au lait.jpg", "${id;word;1;str;(4);up}", "É"},
         {"Café au lait.jpg", "${id;word;1;str;[3-%l]}", "fé"},
-        {"øre ünd.txt", "${id;cap}", "øre ünd"},  // letter case is ASCII only
+        {"øre ünd.txt", "${id;cap}", "Øre Ünd"},  // letter case of every language
         {"ab日.txt", "${id;up}", "AB日"},
         {"caf\xe9 x.txt", "${id;str;(4,5)}", "\xe9 "},
         {"\xe6\x97\xa5\xe6.txt", "${id;str;(2)}", "\xe6"},

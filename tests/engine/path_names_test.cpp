@@ -44,6 +44,24 @@ TEST(ProgramFolder, CutsBeforeTheLastSeparator) {
     EXPECT_EQ(ProgramFolderOfPath("/opt/a\\b/quorvel"), "/opt/a\\b");
 }
 
+TEST(WithoutTrailingDotsAndBlanks, KeepsANameAsTheFileSystemWould) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"README.", "README"},
+        {"a. . .", "a"},
+        {"photo.jpg", "photo.jpg"},
+        {".profile", ".profile"},
+        {" x ", " x"},
+        {"...", ""},
+        {". .", ""},
+        {"", ""},
+        {"a.\t", "a.\t"},
+        {"日本.", "日本"},
+        {"x\n.", "x\n"},
+    };
+    for (const auto& [name, kept] : cases)
+        EXPECT_EQ(WithoutTrailingDotsAndBlanks(name), kept) << name;
+}
+
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());

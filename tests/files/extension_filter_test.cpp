@@ -87,3 +87,20 @@ TEST_F(ApplyFilterTest, KeepsTheSelectionOnTheSameFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter ignores the letter case of every language.
+TEST(ApplyFilterCase, ExtensionsOfEveryLanguage) {
+    EXPECT_EQ(CanonicalFilterText("ÉPS, Фото, ΨΦ"), "éps, ψφ, фото");
+    CListCtrl list;
+    InsertFileListColumns(list);
+    for (const char* name : {"a.éps", "b.ФОТО", "c.ψφ", "d.txt"})
+        InsertFile(list, std::string("/p/") + name);
+    PlainTextField field("ÉPS, фото, ΨΦ");
+    FilterState state;
+    ApplyFilter(list, field, state);
+    EXPECT_EQ(ColumnTexts(list, kOldColumn), std::vector<std::string>{"d.txt"});
+}
+
+}  // namespace

@@ -54,3 +54,21 @@ TEST_F(ComboBoxTest, NeverInsertsWhatIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Histories hold each text once ignoring letter case, in every language.
+TEST(ComboBoxCase, FindStringExactIgnoresTheCaseOfEveryLanguage) {
+    QWidget parent;
+    CComboBox combo(&parent);
+    for (const char* entry : {"Été-${i}", "ΦΩΤΟ-${i}", "Фото", "caf\xE9"}) combo.AddString(entry);
+    EXPECT_EQ(combo.FindStringExact(-1, "été-${i}"), 0);
+    EXPECT_EQ(combo.FindStringExact(-1, "ÉTÉ-${I}"), 0);
+    EXPECT_EQ(combo.FindStringExact(-1, "φωτο-${i}"), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, "ФОТО"), 2);
+    // A byte that is no character matches only itself.
+    EXPECT_EQ(combo.FindStringExact(-1, "CAF\xE9"), 3);
+    EXPECT_EQ(combo.FindStringExact(-1, "caf\xC9"), CComboBox::CB_ERR);
+}
+
+}  // namespace

@@ -128,3 +128,25 @@ TEST(AddToHistory, SelectsAnEqualEntryOrInsertsTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenameCommandTest, RowsWhoseTagsFailedAreNotRenamed) {
+    ListRenames({{"a.txt", "${error}.txt"}, {"b.txt", "c.txt"}});
+    PreviewOutcome preview;
+    preview.Reset(2);
+    preview.Note(0, {"${error}.txt", true, "${exif;date;%Y}"});
+    int finished = 0;
+    answers_.AnswerBox(IDYES);
+    answers_.AnswerBox(IDOK);
+    RenameCommand command{list, prototype_, filter_, nullptr};
+    command.preview = &preview;
+    command.finishPreview = [&] { ++finished; };
+    OnRename(command);
+    // The preview is finished before the question and again before the plan.
+    EXPECT_EQ(finished, 2);
+    ExpectBoxes({{"Question", kRenameQuestion}, {"Warning", kRenameSomeFailed}});
+    EXPECT_EQ(Files(), (FileMap{{"a.txt", ContentOf("a.txt")}, {"c.txt", ContentOf("b.txt")}}));
+}
+
+}  // namespace

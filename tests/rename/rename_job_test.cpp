@@ -235,3 +235,41 @@ TEST_F(RenameJobTest, WorksWhereTheFileSystemRefusesTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row whose expansion failed keeps its file where it is, whatever its New
+// cell says, and its name stays taken for the other rows.
+TEST(RenameJobTagErrors, RowsWhoseTagsFailedKeepTheirFiles) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"a.jpg", "${error}.jpg"}, {"b.jpg", "a.jpg"}, {"c.jpg", "d.jpg"}});
+    RenameJobOptions options;
+    options.tagFailedRows = {true, false, false};
+    RenameJob job(fixture.list, options);
+    const std::vector<PlanRow>& plan = job.GetPlan().rows;
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan[0].status, RowPlan::FailsTagError);
+    EXPECT_STREQ(RowPlanText(plan[0].status), "fails: a tag could not be evaluated");
+    EXPECT_TRUE(RowPlanFails(plan[0].status));
+    EXPECT_EQ(plan[1].status, RowPlan::FailsNameStaysTaken);
+    EXPECT_EQ(plan[2].status, RowPlan::Renames);
+    EXPECT_EQ(job.Run(), 2);
+    EXPECT_EQ(fixture.Files(),
+              (std::map<std::string, std::string>{{"a.jpg", RenameFixture::ContentOf("a.jpg")},
+                                                  {"b.jpg", RenameFixture::ContentOf("b.jpg")},
+                                                  {"d.jpg", RenameFixture::ContentOf("c.jpg")}}));
+    EXPECT_EQ(fixture.Old(0), "a.jpg");
+}
+
+// A name the preview left empty (nothing but full stops and blanks) fails.
+TEST(RenameJobTagErrors, AnEmptyNameFails) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"a.txt", ""}});
+    RenameJob job(fixture.list);
+    EXPECT_EQ(job.GetPlan().rows[0].status, RowPlan::FailsInvalidName);
+    EXPECT_EQ(job.Run(), 1);
+    EXPECT_EQ(fixture.Files(),
+              (std::map<std::string, std::string>{{"a.txt", RenameFixture::ContentOf("a.txt")}}));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Letter case by Unicode's simple case mappings: one character always maps
+// to one character. Texts are UTF-8; a byte that is not part of a valid
+// character keeps its case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class LetterCase { Lower, Upper, Title };
+
+// The character's simple mapping to `to` (the character itself without one).
+char32_t MapLetterCase(char32_t character, LetterCase to);
+
+// Appends `text` to `out` with every character mapped to `to`.
+void AppendInCase(std::string_view text, LetterCase to, std::string& out);
+
+// The code point of the valid character of `length` bytes at `at`
+// (`length` as CharacterLength gives it, above 1).
+char32_t DecodeCharacter(std::string_view text, std::size_t at, std::size_t length);
+
+// Appends the UTF-8 form of a code point.
+void AppendCharacter(char32_t character, std::string& out);
