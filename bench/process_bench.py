@@ -20,8 +20,8 @@ Then the window's waits at the largest size, each run a fresh process
 first Add Folder, a refresh of the preview, and the heap the job's plan adds,
 against the goals of 150 ms, 30 ms and 20 MB.
 
-  bench/process_bench.py [--build build] [--files 10000 100000] [--runs 7]
-                         [--places tmpfs disk]
+  bench/process_bench.py [--build build] [--files 10000 100000] [--million]
+                         [--runs 7] [--places tmpfs disk]
 """
 import argparse
 import os
@@ -43,7 +43,7 @@ def make_folder(base, count):
 
 
 def timed(command, stdin_text=None, env=None):
-    """Runs a command; returns (cpu seconds of the child, wall seconds)."""
+    """Runs a command; returns (cpu seconds of the child, wall seconds, peak RSS in MB)."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdin=subprocess.PIPE if stdin_text else subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
@@ -56,7 +56,7 @@ def timed(command, stdin_text=None, env=None):
     process.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed: %s" % (command[0], error))
-    return usage.ru_utime + usage.ru_stime, wall
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024.0
 
 
 def tools(build):
@@ -87,50 +87,55 @@ def check_renamed(folder, count):
 
 def measure(place, count, runs, build):
     base = PLACES[place]
-    results = {name: ([], []) for name in tools(build)}
+    results = {name: ([], [], []) for name in tools(build)}
     for _ in range(runs):
         for name, run in tools(build).items():
             folder = make_folder(base, count)
             state = tempfile.mkdtemp(prefix="quorvel-process-bench-state-", dir=base)
             try:
-                cpu, wall = run(folder, state)
+                cpu, wall, rss = run(folder, state)
                 check_renamed(folder, count)
             finally:
                 shutil.rmtree(folder)
                 shutil.rmtree(state)
             results[name][0].append(cpu)
             results[name][1].append(wall)
-    return {name: (statistics.median(cpu), statistics.median(wall))
-            for name, (cpu, wall) in results.items()}
+            results[name][2].append(rss)
+    return {name: (statistics.median(cpu), statistics.median(wall), max(rss))
+            for name, (cpu, wall, rss) in results.items()}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--files", type=int, nargs="+", default=[10000, 100000])
+    parser.add_argument("--million", action="store_true",
+                        help="also 1,000,000 files (takes several minutes)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--places", nargs="+", default=["tmpfs", "disk"], choices=PLACES)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    if args.million and 1000000 not in args.files:
+        args.files.append(1000000)
 
     table = {}
     for place in args.places:
         for count in args.files:
             table[place, count] = measure(place, count, args.runs, build)
 
-    print("Median of %d interleaved runs; CPU time (user + system), wall time in brackets."
-          % args.runs)
+    print("Median of %d interleaved runs; CPU time (user + system), wall time in brackets, "
+          "largest peak RSS." % args.runs)
     for (place, count), medians in table.items():
         others = [medians[name][0] for name in ("mmv", "rename") if name in medians]
         print("\n%s, %d files:" % (place, count))
-        for name, (cpu, wall) in medians.items():
-            print("  %-8s %8.0f ms  (%6.0f ms)" % (name, cpu * 1000, wall * 1000))
+        for name, (cpu, wall, rss) in medians.items():
+            print("  %-8s %8.0f ms  (%6.0f ms)  %6.0f MB" % (name, cpu * 1000, wall * 1000, rss))
         quorvel = medians["quorvel"][0]
         print("  quorvel / floor: %.2f" % (quorvel / medians["floor"][0]))
         if others:
             print("  quorvel / fastest of mmv and rename: %.2f" % (quorvel / min(others)))
-    if len(args.files) > 1:
-        small, large = min(args.files), max(args.files)
+    sizes = sorted(args.files)
+    for small, large in zip(sizes, sizes[1:]):
         for place in args.places:
             print("\n%s, growth from %d to %d files:" % (place, small, large))
             for name in table[place, small]:

@@ -14,18 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/help_layout.h"
+#include "cli/job_rows.h"
 #include "cli/plan_output.h"
 #include "cli/terminal_size.h"
 #include "engine/text_utils.h"
 #include "files/add_files.h"
 #include "files/directory_walker.h"
 #include "files/file_facts.h"
-#include "files/file_list.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 #include "platform/heap.h"
@@ -107,19 +108,28 @@ private:
     bool printed_ = false;
 };
 
-void ShowPlan(const std::vector<PlannedRow>& plan, bool json) {
-    const std::string text = json ? PlanJson(plan) : PlanTable(plan, TableWidth(STDOUT_FILENO));
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+void Write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The plan's rows, each shown with its folder as the plan knows it.
-std::vector<PlannedRow> RowsOf(const Plan& plan) {
-    std::vector<PlannedRow> rows;
-    rows.reserve(plan.rows.size());
-    for (const PlanRow& row : plan.rows)
-        rows.push_back({plan.FolderOf(row), row.oldName, row.newName, row.status});
-    return rows;
+// Writes the plan's rows as they are formatted: a table for people (fitted
+// to a terminal), JSON for programs.
+void ShowPlan(std::size_t rows, const PlanRowAt& rowAt, bool json, std::FILE* stream = stdout) {
+    const TextSink sink = [stream](std::string_view text) { Write(stream, text); };
+    if (json) {
+        WritePlanJson(rows, rowAt, sink);
+    } else {
+        WritePlanTable(rows, rowAt, TableWidth(fileno(stream)), sink);
+    }
+    std::fflush(stream);
+}
+
+// A plan's row, shown with its folder as the plan knows it.
+PlanRowAt RowsOf(const Plan& plan) {
+    return [&plan](std::size_t i) {
+        const PlanRow& row = plan.rows[i];
+        return PlannedRow{plan.FolderOf(row), row.oldName, row.newName, row.status};
+    };
 }
 
 // The final line goes where it cannot spoil JSON.
@@ -182,7 +192,7 @@ int Undo(const Options& options) {
     }
     {
         const PlannedJob undo = PlanUndo(candidate);
-        ShowPlan(RowsOf(undo.plan), options.json);
+        ShowPlan(undo.plan.rows.size(), RowsOf(undo.plan), options.json);
         if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
     }
     if (!options.yes && !Confirmed(UndoQuestion(candidate))) {
@@ -213,13 +223,10 @@ int Undo(const Options& options) {
     return kSuccess;
 }
 
-// Fills the list from the paths as the window's add commands would.
-bool Collect(const Options& options, ListHost& host) {
+// Lists the paths' files as the window's add commands would.
+bool Collect(const Options& options, JobRows& rows) {
     for (const std::string& path : options.paths) {
-        if (IsRegularFile(path)) {
-            AddFile(host, path);
-            continue;
-        }
+        if (rows.AddFile(path)) continue;
         // Opening it is enough to know it can be read; the add lists it.
         const std::string folder = WithTrailingSeparator(path);
         FolderHandle readable;
@@ -227,87 +234,107 @@ bool Collect(const Options& options, ListHost& host) {
             Say(PathProblem(path, error));
             return false;
         }
-        if (!options.recursive) {
-            AddFolder(host, folder);
-            continue;
-        }
         std::vector<UnreadableFolder> unreadable;
-        AddFolderTree(host, folder, &unreadable);
+        rows.AddFolder(folder, options.recursive, &unreadable);
         for (const UnreadableFolder& below : unreadable)
             Say("left out " + PathProblem(below.path, below.error));
         foldersNotRead += unreadable.size();
+        if (stopRequested.load()) return true;
     }
     return true;
 }
 
-// --find and --replace on every new name, as the window's Replace does; the
-// texts are cleaned as its boxes are, a pattern excepted. False for a pattern
-// or a replacement that cannot be used.
-bool ReplaceInNewNames(const Options& options, CListCtrl& list) {
-    if (!options.find) return true;
-    const FindReplaceRequest request{options.regex ? *options.find : CleanedName(*options.find),
-                                     CleanedName(options.replacement), options.matchCase,
-                                     options.regex};
-    const FindReplaceResult result = ReplaceInNewNames(list, request);
-    if (const std::string warning = FindReplaceWarning(result); !warning.empty()) Say(warning);
-    return result.error.empty();
+// How the rows are named: the prototype, the filter, --find and --replace
+// (their texts cleaned as the Replace dialog's boxes are, a pattern
+// excepted), and the file tags' reader.
+JobRows::Naming NamingOf(const Options& options, std::unique_ptr<NameReplacer>& replacer,
+                         FileFactsSource& facts) {
+    JobRows::Naming naming;
+    naming.prototype = options.prototype;
+    std::string canonical;
+    NormaliseFilter(options.filter, canonical, naming.filter);
+    if (options.find) {
+        replacer = std::make_unique<NameReplacer>(
+            FindReplaceRequest{options.regex ? *options.find : CleanedName(*options.find),
+                               CleanedName(options.replacement), options.matchCase,
+                               options.regex});
+        naming.replacer = replacer.get();
+    }
+    naming.facts = &facts;
+    return naming;
 }
 
 // What a rename works on. It belongs to main, which ends the process without
-// tearing it down: freeing 100,000 rows one by one would cost more than much
-// of the job's own bookkeeping, and the process ends anyway.
+// tearing it down: freeing a million rows one by one would cost more than
+// much of the job's own bookkeeping, and the process ends anyway.
 struct Session {
-    CListCtrl list;
-    std::optional<RenameJob> job;
+    DiskFileFacts facts;
+    std::unique_ptr<NameReplacer> replacer;
+    std::optional<Planner> planner;
+    std::optional<JobRows> rows;
+    std::optional<PlannedJob> job;
 };
 
-// The plan table with each row's folder as the list shows it.
-std::vector<PlannedRow> ListRows(const CListCtrl& list, const Plan& plan) {
-    std::vector<PlannedRow> rows;
-    rows.reserve(plan.rows.size());
+// Every row that did not get its new name, with the reason, on standard error.
+void SayWhyRowsFailed(const Plan& plan, const JobOutcome& outcome, const JobRows& rows) {
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-        const int row = static_cast<int>(i);
-        rows.push_back({list.GetItemText(row, kFolderColumn), list.GetItemText(row, kOldColumn),
-                        list.GetItemText(row, kNewColumn), plan.rows[i].status});
+        const RowOutcome result = outcome.rows[i].outcome;
+        if (result != RowOutcome::Failed && result != RowOutcome::NotRun) continue;
+        Say(EscapedForTerminal(std::string(rows.Folder(i)) + plan.rows[i].oldName) + ": " +
+            OutcomeText(plan, outcome, i));
     }
-    return rows;
 }
 
 int Rename(const Options& options, Session& session) {
-    CListCtrl& list = session.list;
-    InsertFileListColumns(list);
-    ListHost host{list, {}, nullptr};
-    if (!Collect(options, host)) return kBadInput;
+    JobRows::Naming naming = NamingOf(options, session.replacer, session.facts);
+    if (session.replacer != nullptr && !session.replacer->Error().empty()) {
+        Say(session.replacer->Error());
+        return kBadInput;
+    }
+    PlanOptions planOptions;
+    planOptions.destroyExisting = options.overwrite;
+    Planner& planner = session.planner.emplace(planOptions);
+    JobRows& rows = session.rows.emplace(planner, std::move(naming));
+    if (!Collect(options, rows)) return kBadInput;
+    rows.Finish();
     if (stopRequested.load()) return Stopped(0, false);
+    if (rows.FirstFailedRow() >= 0) {
+        Say(rows.FirstFailedTag() + ": cannot be evaluated for " +
+            EscapedForTerminal(planner.OldName(static_cast<std::size_t>(rows.FirstFailedRow()))));
+    }
+    if (session.replacer != nullptr) {
+        if (const std::string warning = FindReplaceWarning(session.replacer->Result());
+            !warning.empty())
+            Say(warning);
+    }
 
-    PlainTextField prototype(options.prototype);
-    PlainTextField filter(options.filter);
-    FilterState filterState;
-    DiskFileFacts facts;
-    PreviewOutcome preview;
-    RefreshList({list, prototype, filter, filterState, &facts, &preview});
-    if (preview.firstFailedRow >= 0)
-        Say(preview.firstFailedTag + ": cannot be evaluated for " +
-            EscapedForTerminal(list.GetItemText(preview.firstFailedRow, kOldColumn)));
-    if (!ReplaceInNewNames(options, list)) return kBadInput;
-
-    RenameJobOptions jobOptions;
-    jobOptions.destroyExisting = options.overwrite;
-    jobOptions.tagFailedRows = preview.tagFailed;
-    Progress progress;
-    jobOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
-    RenameJob& job = session.job.emplace(list, jobOptions);
-    const Plan& plan = job.GetPlan();
-    ShowPlan(ListRows(list, plan), options.json);
+    PlannedJob& job = session.job.emplace(planner.Finish());
+    Plan& plan = job.plan;
+    const std::size_t count = plan.rows.size();
+    const auto rowAt = [&](std::size_t i) {
+        const PlanRow& row = plan.rows[i];
+        return PlannedRow{rows.Folder(i), row.oldName, row.newName, row.status};
+    };
     const int failing = plan.Failing();
-    if (options.dryRun) return failing == 0 ? kSuccess : kSomeFailed;
+    if (options.dryRun) {
+        ShowPlan(count, rowAt, options.json);
+        return failing == 0 ? kSuccess : kSomeFailed;
+    }
+    // JSON comes once, with each row's outcome, after the job; a question
+    // shows the plan as a table on the terminal first.
+    if (!options.json) {
+        ShowPlan(count, rowAt, false);
+    } else if (!options.yes) {
+        ShowPlan(count, rowAt, false, stderr);
+    }
 
     const int moving = plan.Moving();
     if (moving == 0) {
+        if (options.json) ShowPlan(count, rowAt, true);
         Finally(failing == 0 ? "Nothing to rename." : kRenameSomeFailed, options.json);
         return failing == 0 ? kSuccess : kSomeFailed;
     }
-    const int renaming = static_cast<int>(plan.rows.size()) - failing;
+    const int renaming = static_cast<int>(count) - failing;
     if (!options.yes &&
         !Confirmed("Rename " + std::to_string(renaming) + (renaming == 1 ? " file?" : " files?"))) {
         if (stopRequested.load()) return Stopped(0, false);
@@ -315,7 +342,7 @@ int Rename(const Options& options, Session& session) {
                                       : "nothing renamed: no terminal to ask on (use -y)");
         return kSomeFailed;
     }
-    const int existing = job.ExistingTargets();
+    const int existing = plan.ExistingTargets();
     if (existing != 0 && !options.yes &&
         !Confirmed("This destroys " + std::to_string(existing) + " existing " +
                    (existing == 1 ? "file" : "files") + ". Go on?")) {
@@ -323,14 +350,32 @@ int Rename(const Options& options, Session& session) {
         return kSomeFailed;
     }
     if (stopRequested.load()) return Stopped(0, false);
-    if (const int error = job.BeginRecord(); error != 0 && !options.noRecord) {
+    JobRecord record;
+    if (const int error = record.Begin(plan); error != 0 && !options.noRecord) {
         Say(std::string("cannot keep a record of this job: ") + std::strerror(error) +
             "; without it the job cannot be recovered after a crash or undone (use --no-record "
             "to rename anyway)");
         return kBadInput;
     }
-    const JobOutcome& outcome = job.Execute(&stopRequested);
+    Progress progress;
+    ExecuteOptions execute;
+    execute.record = &record;
+    execute.stop = &stopRequested;
+    execute.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
+    const JobOutcome outcome = Execute(plan, job.folders, execute);
     progress.Erase();
+    if (options.json) {
+        ShowPlan(
+            count,
+            [&](std::size_t i) {
+                PlannedRow row = rowAt(i);
+                row.outcome = OutcomeText(plan, outcome, i);
+                return row;
+            },
+            true);
+    } else {
+        SayWhyRowsFailed(plan, outcome, rows);
+    }
     if (outcome.stopped) return Stopped(outcome.Renamed(), false);
     if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);

@@ -24,6 +24,8 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 constexpr std::size_t kNameColumns = 3;
+// The table and the JSON are handed on in pieces of about this size.
+constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kColumnGap = 2;
 // "New name" and "Old name" stay whole, however narrow the terminal.
 constexpr std::size_t kNarrowestColumn = 8;
@@ -82,46 +84,83 @@ std::string JsonName(std::string_view name) {
     return out + "\"";
 }
 
-std::string PlanTable(const std::vector<PlannedRow>& plan, std::size_t width) {
+void WritePlanTable(std::size_t rows, const PlanRowAt& rowAt, std::size_t width,
+                    const TextSink& sink) {
     const PlannedRow heading{"Folder", "Old name", "New name", RowPlan::Renames};
     std::vector<std::size_t> widths(kNameColumns, 0);
     std::size_t statusWidth = std::string_view("Status").size();
-    std::size_t bytes = 0;
     const auto measure = [&](const PlannedRow& row) {
         const std::string_view names[kNameColumns] = {row.newName, row.oldName, row.folder};
         for (std::size_t i = 0; i < kNameColumns; ++i)
             widths[i] = std::max(widths[i], TerminalColumns(names[i]));
         statusWidth = std::max(statusWidth, std::strlen(RowPlanText(row.status)));
-        bytes += row.newName.size() + row.oldName.size() + row.folder.size() + 48;
     };
     measure(heading);
-    for (const PlannedRow& row : plan) measure(row);
+    for (std::size_t i = 0; i < rows; ++i) measure(rowAt(i));
     if (width != 0) {
         const std::size_t fixed = statusWidth + kNameColumns * kColumnGap;
         widths = FittedWidths(widths, width > fixed ? width - fixed : 0, kNarrowestColumn);
     }
     std::string out;
-    out.reserve(bytes + plan.size() * (widths[0] + widths[1] + widths[2]) / 2);
     const auto appendRow = [&](const PlannedRow& row, const char* status) {
         AppendPadded(out, Cell(row.newName, widths[0]), widths[0]);
         AppendPadded(out, Cell(row.oldName, widths[1]), widths[1]);
         AppendPadded(out, Cell(row.folder, widths[2]), widths[2]);
         out += status;
         out += '\n';
+        if (out.size() >= kPiece) {
+            sink(out);
+            out.clear();
+        }
     };
     appendRow(heading, "Status");
-    for (const PlannedRow& row : plan) appendRow(row, RowPlanText(row.status));
-    return out;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const PlannedRow row = rowAt(i);
+        appendRow(row, RowPlanText(row.status));
+    }
+    sink(out);
+}
+
+std::string PlanTable(const std::vector<PlannedRow>& plan, std::size_t width) {
+    std::string text;
+    WritePlanTable(
+        plan.size(), [&](std::size_t row) { return plan[row]; }, width,
+        [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void WritePlanJson(std::size_t rows, const PlanRowAt& rowAt, const TextSink& sink) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const PlannedRow row = rowAt(i);
+        out += i == 0 ? "\n" : ",\n";
+        out += "  {\"new\": ";
+        out += JsonName(row.newName);
+        out += ", \"old\": ";
+        out += JsonName(row.oldName);
+        out += ", \"folder\": ";
+        out += JsonName(row.folder);
+        out += ", \"status\": \"";
+        out += RowPlanText(row.status);
+        out += '"';
+        if (!row.outcome.empty()) {
+            out += ", \"outcome\": ";
+            out += JsonName(row.outcome);
+        }
+        out += '}';
+        if (out.size() >= kPiece) {
+            sink(out);
+            out.clear();
+        }
+    }
+    out += rows == 0 ? "]\n" : "\n]\n";
+    sink(out);
 }
 
 std::string PlanJson(const std::vector<PlannedRow>& plan) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const PlannedRow& row = plan[i];
-        out += i == 0 ? "\n" : ",\n";
-        out += "  {\"new\": " + JsonName(row.newName) + ", \"old\": " + JsonName(row.oldName) +
-               ", \"folder\": " + JsonName(row.folder) + ", \"status\": \"" +
-               RowPlanText(row.status) + "\"}";
-    }
-    return out + (plan.empty() ? "]\n" : "\n]\n");
+    std::string text;
+    WritePlanJson(
+        plan.size(), [&](std::size_t row) { return plan[row]; },
+        [&](std::string_view piece) { text += piece; });
+    return text;
 }

@@ -3,19 +3,26 @@
 // table shortens a name only for a terminal too narrow for it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/terminal_text.h"
 #include "rename/plan.h"
 
-// A row as the plan shows it.
+// A row as the plan shows it; after the job, with what became of it.
 struct PlannedRow {
     std::string_view folder;
     std::string_view oldName;
     std::string_view newName;
     RowPlan status = RowPlan::Renames;
+    std::string outcome = {};  // empty before the job
 };
+
+// The rows, asked for one at a time, and where the text goes as it is made:
+// a plan of a million rows is never held whole as text.
+using PlanRowAt = std::function<PlannedRow(std::size_t row)>;
+using TextSink = std::function<void(std::string_view text)>;
 
 // A name for JSON: a string when the name is valid UTF-8 (control characters
 // as \\u escapes), otherwise {"hex": "<its bytes in hex>"}.
@@ -27,6 +34,10 @@ std::string JsonName(std::string_view name);
 // and names too long for their column are shortened in the middle; width 0
 // shows every name whole.
 std::string PlanTable(const std::vector<PlannedRow>& plan, std::size_t width = 0);
+void WritePlanTable(std::size_t rows, const PlanRowAt& rowAt, std::size_t width,
+                    const TextSink& sink);
 
-// The plan as a JSON array of objects {"new", "old", "folder", "status"}.
+// The plan as a JSON array of objects {"new", "old", "folder", "status"},
+// with "outcome" where a row has one.
 std::string PlanJson(const std::vector<PlannedRow>& plan);
+void WritePlanJson(std::size_t rows, const PlanRowAt& rowAt, const TextSink& sink);

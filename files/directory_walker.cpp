@@ -90,14 +90,20 @@ void CDirectoryWalker::WalkFolder(const std::string& folder) {
     }
     const bool files = mode_ == FilesHere || mode_ == FilesRecursive;
     const bool recursive = mode_ == FilesRecursive || mode_ == FoldersRecursive;
-    for (const FolderEntry& entry : *entries) {
+    if (listed_) listed_(entries->size());
+    std::string path = folder;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const FolderEntry entry = (*entries)[i];
         if (!entry.isFolder) {
-            if (files && MatchesPattern(entry.name) && MatchesQuery(entry.name))
-                Report(folder + entry.name);
+            if (files && MatchesPattern(entry.name) && MatchesQuery(entry.name)) {
+                path.resize(folder.size());
+                path += entry.name;
+                Report(path);
+            }
             continue;
         }
         if (IsDotsOnly(entry.name) || mode_ == FilesHere) continue;
-        const std::string sub = folder + entry.name + kPathSeparator;
+        const std::string sub = folder + std::string(entry.name) + kPathSeparator;
         if (!files && MatchesQuery(entry.name)) Report(sub);
         // A link to a folder is reported, never entered, so no walk can loop.
         if (recursive && !entry.isLink) WalkFolder(sub);

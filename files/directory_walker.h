@@ -43,6 +43,11 @@ public:
     void SetQuery(std::string_view query);
     // Without one, a folder that cannot be listed is left out silently.
     void SetUnreadableHandler(UnreadableHandler handler) { unreadable_ = std::move(handler); }
+    // Told how many entries a folder has, before they are reported (so that
+    // room can be made for them at once).
+    void SetListedHandler(std::function<void(std::size_t entries)> handler) {
+        listed_ = std::move(handler);
+    }
 
     // Reports afresh on every call, depth first, a folder before its subtree.
     void Walk(WalkMode mode);
@@ -63,6 +68,7 @@ private:
     WalkMode mode_ = FilesHere;
     Handler handler_;
     UnreadableHandler unreadable_;
+    std::function<void(std::size_t entries)> listed_;
 };
 
 // Adds a trailing "/" to `path` when it has none, then tells whether

@@ -47,6 +47,10 @@ std::string CanonicalFilterText(std::string_view text) {
     return NormaliseFilter(text, cache, set);
 }
 
+bool FilterRemoves(const ExtensionSet& set, std::string_view fileName) {
+    return !set.empty() && set.count(FilterKeyOf(fileName)) != 0;
+}
+
 void ApplyFilter(CListCtrl& list, TextField& filterField, FilterState& state) {
     const std::string text = filterField.GetWindowText();
     if (text != state.cache)
@@ -55,8 +59,7 @@ void ApplyFilter(CListCtrl& list, TextField& filterField, FilterState& state) {
 
     std::vector<int> doomed;
     for (int row = 0; row < list.GetItemCount(); ++row) {
-        if (state.set.count(FilterKeyOf(list.GetItemText(row, kOldColumn))) != 0)
-            doomed.push_back(row);
+        if (FilterRemoves(state.set, list.GetItemText(row, kOldColumn))) doomed.push_back(row);
     }
     list.DeleteItems(doomed);
 }

@@ -25,6 +25,9 @@ std::string NormaliseFilter(std::string_view text, std::string& cache, Extension
 // The canonical form of any filter text.
 std::string CanonicalFilterText(std::string_view text);
 
+// Whether the filter `set` removes the file `fileName` from the list.
+bool FilterRemoves(const ExtensionSet& set, std::string_view fileName);
+
 // Brings `state` up to date with the field's text (writing the canonical
 // text back when it parsed anew) and deletes every row whose file has an
 // extension of the set.

@@ -17,71 +17,61 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-FolderEntry EntryOf(const std::string& folder, const dirent& item) {
-    FolderEntry entry;
-    entry.name = item.d_name;
+// Whether the entry is a folder and whether it is a symbolic link.
+std::pair<bool, bool> KindOf(const std::string& folder, const dirent& item) {
     // The type the listing already knows saves a status query per file.
-    if (item.d_type == DT_REG || item.d_type == DT_DIR) {
-        entry.isFolder = item.d_type == DT_DIR;
-        return entry;
-    }
-    const std::string path = folder + entry.name;
+    if (item.d_type == DT_REG || item.d_type == DT_DIR) return {item.d_type == DT_DIR, false};
+    const std::string path = folder + item.d_name;
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        entry.isLink = true;
-        entry.isFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    } else {
-        entry.isFolder = S_ISDIR(status.st_mode);
-    }
-    return entry;
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        return {stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode), true};
+    return {S_ISDIR(status.st_mode), false};
 }
 
-// An entry's sort key, its name with ASCII letters upper-cased, as a place
-// in one buffer of all keys.
-struct SortKey {
-    std::uint32_t offset;
+// An entry as read, and its sort key (its name with ASCII letters
+// upper-cased) as a place in one buffer of all keys.
+struct Listed {
+    std::uint32_t offset;  // of the name, and of its key
     std::uint32_t length;
-    std::uint32_t entry;
+    bool isFolder;
+    bool isLink;
 };
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+std::optional<FolderListing> ListFolder(const std::string& folder) {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
     if (!dir) return std::nullopt;
-    std::vector<FolderEntry> listed;
-    std::size_t keyBytes = 0;
+    std::string names;
+    std::vector<Listed> listed;
     while (const dirent* item = readdir(dir.get())) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
-        listed.push_back(EntryOf(folder, *item));
-        keyBytes += name.size();
+        const auto [isFolder, isLink] = KindOf(folder, *item);
+        listed.push_back({static_cast<std::uint32_t>(names.size()),
+                          static_cast<std::uint32_t>(name.size()), isFolder, isLink});
+        names += name;
     }
     // Each name's key is made once, into one buffer; the sort moves small
     // records and compares keys with memcmp.
-    std::string keys(keyBytes, '\0');
-    std::vector<SortKey> order(listed.size());
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const std::string& name = listed[i].name;
-        std::transform(name.begin(), name.end(), keys.begin() + static_cast<std::ptrdiff_t>(at),
-                       AsciiUpper);
-        order[i] = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size()),
-                    static_cast<std::uint32_t>(i)};
-        at += name.size();
-    }
-    const char* base = keys.data();
-    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
-        const int byKey =
-            std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
+    std::string keys(names.size(), '\0');
+    std::transform(names.begin(), names.end(), keys.begin(), AsciiUpper);
+    const char* key = keys.data();
+    const char* name = names.data();
+    std::sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+        const std::size_t common = std::min(a.length, b.length);
+        const int byKey = std::memcmp(key + a.offset, key + b.offset, common);
         if (byKey != 0) return byKey < 0;
         if (a.length != b.length) return a.length < b.length;
-        return listed[a.entry].name < listed[b.entry].name;
+        return std::memcmp(name + a.offset, name + b.offset, common) < 0;
     });
-    std::vector<FolderEntry> entries;
-    entries.reserve(listed.size());
-    for (const SortKey& key : order) entries.push_back(std::move(listed[key.entry]));
-    return entries;
+    keys = std::string();
+    FolderListing listing;
+    listing.entries_.reserve(listed.size());
+    for (const Listed& entry : listed)
+        listing.entries_.push_back({entry.offset, entry.length, entry.isFolder, entry.isLink});
+    listing.names_ = std::move(names);
+    return listing;
 }
 
 bool IsRegularFile(const std::string& path) {

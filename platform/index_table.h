@@ -16,6 +16,17 @@ public:
     void Reserve(std::size_t count) {
         if (count_ == 0 && slots_.size() < 2 * count) slots_.assign(2 * count, kNone);
     }
+    // The same for a table that may hold indices already; `hashOf` gives the
+    // hash of a held index.
+    template <class HashOf>
+    void Reserve(std::size_t count, HashOf&& hashOf) {
+        if (slots_.size() >= 2 * count) return;
+        if (count_ == 0) {
+            Reserve(count);
+            return;
+        }
+        Rehash(2 * count, hashOf);
+    }
 
     // The index whose key `matches` (called with candidate indices) says is
     // the one hashed to `hash`; kNone when there is none.
@@ -54,7 +65,12 @@ private:
 
     template <class HashOf>
     void Grow(HashOf&& hashOf) {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(16, 2 * slots_.size()), kNone);
+        Rehash(std::max<std::size_t>(16, 2 * slots_.size()), hashOf);
+    }
+
+    template <class HashOf>
+    void Rehash(std::size_t size, HashOf&& hashOf) {
+        std::vector<std::uint32_t> old(size, kNone);
         old.swap(slots_);
         for (const std::uint32_t index : old) {
             if (index == kNone) continue;

@@ -12,60 +12,61 @@ std::string LeftAsTheyWere(int count) {
     return count == 1 ? "; it was left as it was." : "; they were left as they were.";
 }
 
-FindReplaceResult ReplacePlainText(CListCtrl& list, const FindReplaceRequest& request) {
-    FindReplaceResult result;
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        std::string name = list.GetItemText(row, kNewColumn);
-        if (request.matchCase) {
-            ReplaceAll(name, request.find, request.replacement);
-        } else {
-            ReplaceAllNoCase(name, request.find, request.replacement);
-        }
-        if (name.size() <= kCellLimit) {
-            list.SetItemText(row, kNewColumn, name);
-        } else {
-            ++result.tooLong;
-        }
-    }
-    return result;
-}
-
-FindReplaceResult ReplaceByPattern(CListCtrl& list, const FindReplaceRequest& request) {
-    FindReplaceResult result;
-    const RegexReplace regex(request.find, request.replacement, request.matchCase);
-    if (!regex.Error().empty()) {
-        result.error = regex.Error();
-        return result;
-    }
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        if (result.tooComplex >= kTooComplexNamesBeforeGivingUp) {
-            result.tooComplex += list.GetItemCount() - row;
-            break;
-        }
-        std::string name = list.GetItemText(row, kNewColumn);
-        switch (regex.Apply(name, kCellLimit)) {
-            case RegexReplace::Outcome::Replaced:
-                list.SetItemText(row, kNewColumn, name);
-                break;
-            case RegexReplace::Outcome::TooLong:
-                ++result.tooLong;
-                break;
-            case RegexReplace::Outcome::TooComplex:
-                ++result.tooComplex;
-                break;
-            case RegexReplace::Outcome::Unchanged:
-                break;
-        }
-    }
-    return result;
-}
-
 }  // namespace
+
+NameReplacer::NameReplacer(const FindReplaceRequest& request) : request_(request) {
+    if (!request_.regularExpression) return;
+    regex_ = std::make_unique<RegexReplace>(request_.find, request_.replacement, request_.matchCase);
+    result_.error = regex_->Error();
+}
+
+NameReplacer::~NameReplacer() = default;
+
+bool NameReplacer::Apply(std::string& name) {
+    if (!result_.error.empty()) return false;
+    if (regex_ == nullptr) {
+        std::string replaced = name;
+        if (request_.matchCase) {
+            ReplaceAll(replaced, request_.find, request_.replacement);
+        } else {
+            ReplaceAllNoCase(replaced, request_.find, request_.replacement);
+        }
+        if (replaced.size() > kCellLimit) {
+            ++result_.tooLong;
+            return false;
+        }
+        name = std::move(replaced);
+        return true;
+    }
+    // A pattern that keeps reaching the match limits is not tried on the
+    // names after it.
+    if (result_.tooComplex >= kTooComplexNamesBeforeGivingUp) {
+        ++result_.tooComplex;
+        return false;
+    }
+    switch (regex_->Apply(name, kCellLimit)) {
+        case RegexReplace::Outcome::Replaced:
+            return true;
+        case RegexReplace::Outcome::TooLong:
+            ++result_.tooLong;
+            return false;
+        case RegexReplace::Outcome::TooComplex:
+            ++result_.tooComplex;
+            return false;
+        case RegexReplace::Outcome::Unchanged:
+            return false;
+    }
+    return false;
+}
 
 FindReplaceResult ReplaceInNewNames(CListCtrl& list, const FindReplaceRequest& request) {
     const CListCtrl::Batch batch(list);
-    return request.regularExpression ? ReplaceByPattern(list, request)
-                                     : ReplacePlainText(list, request);
+    NameReplacer replacer(request);
+    for (int row = 0; row < list.GetItemCount() && replacer.Error().empty(); ++row) {
+        std::string name = list.GetItemText(row, kNewColumn);
+        if (replacer.Apply(name)) list.SetItemText(row, kNewColumn, name);
+    }
+    return replacer.Result();
 }
 
 void ReplaceInNewNames(CListCtrl& list, const std::string& find, const std::string& replacement,

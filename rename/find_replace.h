@@ -3,9 +3,12 @@
 // behind the Replace dialog and quorvel-cli's --find and --replace.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/list_ctrl.h"
+
+class RegexReplace;
 
 struct FindReplaceRequest {
     std::string find;
@@ -28,6 +31,29 @@ struct FindReplaceResult {
 // untried: a pattern that backtracks without end costs some milliseconds a
 // name, and the window must not hang over 100,000 of them.
 inline constexpr int kTooComplexNamesBeforeGivingUp = 16;
+
+// Replaces in one name after another, as Replace does in each New cell;
+// counts in `Result` the names it left as they were.
+class NameReplacer {
+public:
+    explicit NameReplacer(const FindReplaceRequest& request);
+    ~NameReplacer();
+    NameReplacer(const NameReplacer&) = delete;
+    NameReplacer& operator=(const NameReplacer&) = delete;
+
+    // Why the pattern or the replacement cannot be used (then nothing is
+    // replaced), or empty.
+    const std::string& Error() const { return result_.error; }
+    // Replaces in `name`; false when it is left as it was (no match, or a
+    // result too long for a cell, or too much work).
+    bool Apply(std::string& name);
+    const FindReplaceResult& Result() const { return result_; }
+
+private:
+    FindReplaceRequest request_;
+    std::unique_ptr<RegexReplace> regex_;
+    FindReplaceResult result_;
+};
 
 // Replaces in every New cell, top to bottom, as one change of the list.
 FindReplaceResult ReplaceInNewNames(CListCtrl& list, const FindReplaceRequest& request);

@@ -47,6 +47,60 @@ std::size_t FileKeyHash(std::uint32_t folder, std::string_view name) {
     return std::hash<std::string_view>{}(name)*31 + folder;
 }
 
+// The hashes of a folder's names: enough to know that a name is not there
+// without a status query, at 16 bytes a name instead of the name itself.
+// (Two names with one hash would only cost a status query more.)
+class NameHashes {
+public:
+    void Reserve(std::size_t count) {
+        if (slots_.size() < 2 * count) Rehash(std::max<std::size_t>(16, 2 * count));
+    }
+    void Insert(std::string_view name) {
+        if (2 * (count_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+        const std::uint64_t hash = HashOf(name);
+        std::size_t slot = Home(hash);
+        for (; slots_[slot] != 0; slot = Next(slot)) {
+            if (slots_[slot] == hash) return;
+        }
+        slots_[slot] = hash;
+        ++count_;
+    }
+    bool Contains(std::string_view name) const {
+        if (slots_.empty()) return false;
+        const std::uint64_t hash = HashOf(name);
+        for (std::size_t slot = Home(hash); slots_[slot] != 0; slot = Next(slot)) {
+            if (slots_[slot] == hash) return true;
+        }
+        return false;
+    }
+
+private:
+    static std::uint64_t HashOf(std::string_view name) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(name);
+        return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+    }
+    std::size_t Home(std::uint64_t hash) const {
+        return static_cast<std::size_t>(((hash * 0x9E3779B97F4A7C15u) >> 32) * slots_.size() >> 32);
+    }
+    std::size_t Next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
+    void Rehash(std::size_t size) {
+        std::vector<std::uint64_t> old(size, 0);
+        old.swap(slots_);
+        for (const std::uint64_t hash : old) {
+            if (hash == 0) continue;
+            std::size_t slot = Home(hash);
+            while (slots_[slot] != 0) slot = Next(slot);
+            slots_[slot] = hash;
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+};
+
+// Which of a row's two names, as the folder stores them.
+enum class Which : std::uint8_t { Source, Target };
+
 }  // namespace
 
 struct Planner::State {
@@ -56,31 +110,37 @@ struct Planner::State {
         bool listed = false;  // its names were read
         bool foldsCase = false;
         std::uint64_t nameLimit = 255;
-        std::vector<const char*> storedNames;  // as the folder stores them
-        IndexTable names;                      // of storedNames
-        std::unordered_map<std::string, const char*> byFoldedName;  // when it folds case
+        NameHashes hashes;  // of its names, where it does not fold case
+        // Where it folds case: its names as it stores them, by their spelling
+        // and by their letter case folded.
+        std::vector<const char*> storedNames;
+        IndexTable names;
+        std::unordered_map<std::string, const char*> byFoldedName;
     };
 
-    // What only the planner needs of a row.
+    // What only the planner needs of a row. Its names as the folder stores
+    // them are the row's own, except where a folder that ignores letter case
+    // stores another spelling (kept aside).
     struct Work {
+        std::uint64_t device = 0;  // of the file, whose inode is the row's
+        std::int32_t waitsFor = -1;  // the row whose file must leave the target first
         Action action = Action::Fail;
-        int waitsFor = -1;  // the row whose file must leave the target first
-        // The old and the new name as the folder stores them.
-        const char* sourceName = nullptr;
-        const char* targetName = nullptr;
-        FileIdentity source;
-        std::int64_t targetChangeTime = 0;
-        FileIdentity target;
+        bool sourceRespelled = false;
+        bool targetRespelled = false;
     };
 
     PlanOptions options;
     Plan plan;
     std::vector<Work> work;
+    std::unordered_map<std::uint32_t, const char*> respelledSource;
+    std::unordered_map<std::uint32_t, const char*> respelledTarget;
     std::vector<Folder> folders;  // beside plan.folders
     NameStore listedNames;        // the folders' names
     FolderPlaces places;
     std::unordered_map<std::string, std::uint32_t> folderBySpelling;
     std::unordered_map<std::string, std::uint32_t> folderByCanonicalPath;
+    const std::string* lastSpelling = nullptr;  // of the row before, in folderBySpelling
+    std::uint32_t lastFolder = 0;
     // Rows by the identity of their file, by (folder, source name) and by
     // (folder, target name): the current and the new names of the plan,
     // which temporary names avoid.
@@ -93,14 +153,20 @@ struct Planner::State {
     bool sourcesUncertain = false;  // a listed file could not be checked
 
     std::uint32_t FindFolder(std::string_view spelled, RowPlan& failure);
+    std::uint32_t LookUpFolder(std::string_view spelled, RowPlan& failure);
     std::uint32_t AddUnusableFolder(std::string_view spelled);
     void ReadNames(Folder& folder);
     bool Holds(const Folder& folder, std::string_view name) const;
     const char* StoredName(const Folder& folder, const char* name) const;
+    const char* NameOf(std::uint32_t row, Which which) const;
+    void SetStoredName(std::uint32_t row, Which which, const char* stored);
     std::uint32_t FindRow(const IndexTable& table, std::uint32_t folder, std::string_view name,
-                          const char* Work::*field) const;
-    std::uint32_t ClaimName(IndexTable& table, std::uint32_t index, const char* Work::*field);
+                          Which which) const;
+    std::uint32_t ClaimName(IndexTable& table, std::uint32_t index, Which which);
     std::uint32_t ClaimIdentity(std::uint32_t index);
+    FileIdentity IdentityOf(std::uint32_t row) const {
+        return {static_cast<dev_t>(work[row].device), static_cast<ino_t>(plan.rows[row].inode)};
+    }
     std::uint32_t FindListed(const FileIdentity& identity) const;
     void AddRow(std::string_view folder, std::string_view oldName, std::string_view newName,
                 bool tagFailed, const std::uint64_t* expected);
@@ -138,6 +204,23 @@ void Planner::AddExpecting(std::string_view folder, std::string_view oldName,
     state_->AddRow(folder, oldName, newName, false, &inode);
 }
 
+void Planner::Reserve(std::size_t rows) {
+    State& s = *state_;
+    const std::size_t total = s.plan.rows.size() + rows;
+    if (s.plan.rows.capacity() < total) s.plan.rows.reserve(total);
+    if (s.work.capacity() < total) s.work.reserve(total);
+    s.listedFiles.Reserve(total, [&](std::uint32_t i) { return IdentityHash(s.IdentityOf(i)); });
+    s.rowBySource.Reserve(total, [&](std::uint32_t i) {
+        return FileKeyHash(s.plan.rows[i].folder, s.NameOf(i, Which::Source));
+    });
+}
+
+std::size_t Planner::Rows() const { return state_->plan.rows.size(); }
+
+std::string_view Planner::OldName(std::size_t row) const {
+    return state_->plan.rows[row].oldName;
+}
+
 PlannedJob Planner::Finish() {
     State& s = *state_;
     s.GiveEachTargetToOneRow();
@@ -166,6 +249,21 @@ std::uint32_t Planner::State::AddUnusableFolder(std::string_view spelled) {
 // spelling that cannot be opened makes the plan uncertain: a listed file
 // behind it could be another row's target.
 std::uint32_t Planner::State::FindFolder(std::string_view spelled, RowPlan& failure) {
+    // Rows of one folder mostly follow each other.
+    if (lastSpelling != nullptr && *lastSpelling == spelled) {
+        if (!plan.folders[lastFolder].usable) failure = RowPlan::FailsCannotCheck;
+        return lastFolder;
+    }
+    const std::uint32_t folder = LookUpFolder(spelled, failure);
+    const auto known = folderBySpelling.find(std::string(spelled));
+    if (known != folderBySpelling.end()) {
+        lastSpelling = &known->first;
+        lastFolder = folder;
+    }
+    return folder;
+}
+
+std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& failure) {
     const auto known = folderBySpelling.find(std::string(spelled));
     if (known != folderBySpelling.end()) {
         if (!plan.folders[known->second].usable) failure = RowPlan::FailsCannotCheck;
@@ -205,6 +303,30 @@ std::uint32_t Planner::State::FindFolder(std::string_view spelled, RowPlan& fail
 }
 
 void Planner::State::ReadNames(Folder& folder) {
+    // Names with a letter, to learn whether lookups ignore letter case: a
+    // name asked for in the other case (unless that spelling is a name of its
+    // own) is found only where they do.
+    constexpr std::size_t kCandidates = 16;
+    std::vector<std::string> candidates;
+    folder.listed = ListNamesAt(folder.handle.fd(), [&](std::string_view name) {
+                        folder.hashes.Insert(name);
+                        if (candidates.size() < kCandidates &&
+                            OtherCaseName(std::string(name)) != name)
+                            candidates.emplace_back(name);
+                    }) == 0;
+    if (!folder.listed) return;
+    bool asked = false;
+    for (const std::string& name : candidates) {
+        if (folder.hashes.Contains(OtherCaseName(name))) continue;
+        folder.foldsCase = FoldsCaseAt(folder.handle.fd(), name);
+        asked = true;
+        break;
+    }
+    if (!folder.foldsCase && (asked || candidates.size() < kCandidates)) return;
+
+    // A folder that ignores letter case (or, rarely, one that could not be
+    // told from the first names) is read again with its names kept.
+    folder.hashes = NameHashes();
     std::vector<const char*>& names = folder.storedNames;
     folder.listed = ListNamesAt(folder.handle.fd(), [&](std::string_view name) {
                         names.push_back(listedNames.Keep(name));
@@ -217,13 +339,13 @@ void Planner::State::ReadNames(Folder& folder) {
         folder.names.Insert(
             hashOf(i), i, [&](std::uint32_t held) { return names[held] == name; }, hashOf);
     }
-    // Whether the folder ignores letter case is asked with a name it holds,
-    // spelled in the other case (unless that spelling is a name of its own).
-    for (const char* name : names) {
-        const std::string other = OtherCaseName(name);
-        if (other == name || Holds(folder, other)) continue;
-        folder.foldsCase = FoldsCaseAt(folder.handle.fd(), name);
-        break;
+    if (!asked) {
+        for (const char* name : names) {
+            const std::string other = OtherCaseName(name);
+            if (other == name || Holds(folder, other)) continue;
+            folder.foldsCase = FoldsCaseAt(folder.handle.fd(), name);
+            break;
+        }
     }
     if (!folder.foldsCase) return;
     folder.byFoldedName.reserve(names.size());
@@ -231,6 +353,7 @@ void Planner::State::ReadNames(Folder& folder) {
 }
 
 bool Planner::State::Holds(const Folder& folder, std::string_view name) const {
+    if (folder.storedNames.empty()) return folder.hashes.Contains(name);
     return folder.names.Find(std::hash<std::string_view>{}(name), [&](std::uint32_t held) {
         return folder.storedNames[held] == name;
     }) != IndexTable::kNone;
@@ -242,38 +365,52 @@ const char* Planner::State::StoredName(const Folder& folder, const char* name) c
     return found == folder.byFoldedName.end() ? name : found->second;
 }
 
-// The row whose name `field` is `name` in `folder`, or IndexTable::kNone.
+const char* Planner::State::NameOf(std::uint32_t row, Which which) const {
+    if (which == Which::Source) {
+        return work[row].sourceRespelled ? respelledSource.at(row) : plan.rows[row].oldName;
+    }
+    return work[row].targetRespelled ? respelledTarget.at(row) : plan.rows[row].newName;
+}
+
+void Planner::State::SetStoredName(std::uint32_t row, Which which, const char* stored) {
+    const bool source = which == Which::Source;
+    const char* own = source ? plan.rows[row].oldName : plan.rows[row].newName;
+    if (stored == own) return;
+    (source ? work[row].sourceRespelled : work[row].targetRespelled) = true;
+    (source ? respelledSource : respelledTarget)[row] = stored;
+}
+
+// The row whose name `which` is `name` in `folder`, or IndexTable::kNone.
 std::uint32_t Planner::State::FindRow(const IndexTable& table, std::uint32_t folder,
-                                      std::string_view name, const char* Work::*field) const {
+                                      std::string_view name, Which which) const {
     return table.Find(FileKeyHash(folder, name), [&](std::uint32_t i) {
-        return plan.rows[i].folder == folder && work[i].*field == name;
+        return plan.rows[i].folder == folder && NameOf(i, which) == name;
     });
 }
 
-// Enters row `index` into `table` under its name `field`; returns the row
+// Enters row `index` into `table` under its name `which`; returns the row
 // that holds that name (itself, unless another row was there first).
-std::uint32_t Planner::State::ClaimName(IndexTable& table, std::uint32_t index,
-                                        const char* Work::*field) {
+std::uint32_t Planner::State::ClaimName(IndexTable& table, std::uint32_t index, Which which) {
     const std::uint32_t folder = plan.rows[index].folder;
-    const std::string_view name = work[index].*field;
+    const std::string_view name = NameOf(index, which);
     return table.Insert(
         FileKeyHash(folder, name), index,
-        [&](std::uint32_t i) { return plan.rows[i].folder == folder && work[i].*field == name; },
-        [&](std::uint32_t i) { return FileKeyHash(plan.rows[i].folder, work[i].*field); });
+        [&](std::uint32_t i) { return plan.rows[i].folder == folder && NameOf(i, which) == name; },
+        [&](std::uint32_t i) { return FileKeyHash(plan.rows[i].folder, NameOf(i, which)); });
 }
 
 // Enters row `index` under its file's identity; returns the row listing that
 // file first.
 std::uint32_t Planner::State::ClaimIdentity(std::uint32_t index) {
-    const FileIdentity& identity = work[index].source;
+    const FileIdentity identity = IdentityOf(index);
     return listedFiles.Insert(
-        IdentityHash(identity), index, [&](std::uint32_t i) { return work[i].source == identity; },
-        [&](std::uint32_t i) { return IdentityHash(work[i].source); });
+        IdentityHash(identity), index, [&](std::uint32_t i) { return IdentityOf(i) == identity; },
+        [&](std::uint32_t i) { return IdentityHash(IdentityOf(i)); });
 }
 
 std::uint32_t Planner::State::FindListed(const FileIdentity& identity) const {
     return listedFiles.Find(IdentityHash(identity),
-                            [&](std::uint32_t i) { return work[i].source == identity; });
+                            [&](std::uint32_t i) { return IdentityOf(i) == identity; });
 }
 
 void Planner::State::AddRow(std::string_view folderCell, std::string_view oldCell,
@@ -296,9 +433,9 @@ void Planner::State::AddRow(std::string_view folderCell, std::string_view oldCel
 
     // The name is claimed even when the file cannot be checked: no other row
     // may take it, since the file may still be there.
-    step.sourceName = StoredName(folder, row.oldName);
-    temporaryShapedNames = temporaryShapedNames || TemporaryShaped(step.sourceName);
-    const bool firstClaim = ClaimName(rowBySource, index, &Work::sourceName) == index;
+    SetStoredName(index, Which::Source, StoredName(folder, row.oldName));
+    temporaryShapedNames = temporaryShapedNames || TemporaryShaped(NameOf(index, Which::Source));
+    const bool firstClaim = ClaimName(rowBySource, index, Which::Source) == index;
 
     FileStatus source;
     const int error = QueryStatusAt(folder.handle.fd(), row.oldName, source);
@@ -318,7 +455,7 @@ void Planner::State::AddRow(std::string_view folderCell, std::string_view oldCel
         }
         return;
     }
-    step.source = source.identity;
+    step.device = static_cast<std::uint64_t>(source.identity.device);
     row.inode = static_cast<std::uint64_t>(source.identity.inode);
     if (!firstClaim || ClaimIdentity(index) != index) {
         row.status = RowPlan::FailsListedTwice;
@@ -342,8 +479,8 @@ void Planner::State::AddRow(std::string_view folderCell, std::string_view oldCel
     } else if (newCell.size() > folder.nameLimit) {
         row.status = RowPlan::FailsNameTooLong;
     } else {
-        step.targetName = StoredName(folder, row.newName);
-        temporaryShapedNames = temporaryShapedNames || TemporaryShaped(step.targetName);
+        SetStoredName(index, Which::Target, StoredName(folder, row.newName));
+        temporaryShapedNames = temporaryShapedNames || TemporaryShaped(NameOf(index, Which::Target));
         step.action = newCell == oldCell ? Action::Keep : Action::Move;
         row.status = step.action == Action::Keep ? RowPlan::KeepsName : RowPlan::Renames;
     }
@@ -351,10 +488,10 @@ void Planner::State::AddRow(std::string_view folderCell, std::string_view oldCel
 
 void Planner::State::GiveEachTargetToOneRow() {
     for (std::uint32_t i = 0; i < work.size(); ++i) {
-        if (work[i].action == Action::Keep) ClaimName(rowByTarget, i, &Work::targetName);
+        if (work[i].action == Action::Keep) ClaimName(rowByTarget, i, Which::Target);
     }
     for (std::uint32_t i = 0; i < work.size(); ++i) {
-        if (work[i].action == Action::Move && ClaimName(rowByTarget, i, &Work::targetName) != i)
+        if (work[i].action == Action::Move && ClaimName(rowByTarget, i, Which::Target) != i)
             Fail(i, RowPlan::FailsDuplicate);
     }
 }
@@ -364,8 +501,9 @@ void Planner::State::ResolveTarget(std::uint32_t index) {
     PlanRow& row = plan.rows[index];
     // Another spelling of the file itself (a change of letter case where the
     // folder ignores it): the name is free once the file has moved away.
-    if (std::strcmp(step.targetName, step.sourceName) == 0) return;
-    const std::uint32_t holder = FindRow(rowBySource, row.folder, step.targetName, &Work::sourceName);
+    const char* targetName = NameOf(index, Which::Target);
+    if (std::strcmp(targetName, NameOf(index, Which::Source)) == 0) return;
+    const std::uint32_t holder = FindRow(rowBySource, row.folder, targetName, Which::Source);
     if (holder != IndexTable::kNone) {
         step.waitsFor = static_cast<int>(holder);
         return;
@@ -373,11 +511,11 @@ void Planner::State::ResolveTarget(std::uint32_t index) {
     const Folder& folder = folders[row.folder];
     // A file that appears later is never replaced anyway: every move refuses
     // an existing target.
-    const bool listedThere = Holds(folder, step.targetName);
+    const bool listedThere = Holds(folder, targetName);
     if (folder.listed && !listedThere && !folder.foldsCase) return;
 
     FileStatus target;
-    if (QueryStatusAt(folder.handle.fd(), step.targetName, target) != 0) {
+    if (QueryStatusAt(folder.handle.fd(), targetName, target) != 0) {
         Fail(index, RowPlan::FailsCannotCheck);
     } else if (!target.exists) {
         return;
@@ -395,7 +533,7 @@ void Planner::State::ResolveTarget(std::uint32_t index) {
     } else {
         row.target = static_cast<std::int32_t>(plan.targets.size());
         row.status = RowPlan::DestroysExisting;
-        plan.targets.push_back({plan.Keep(step.targetName),
+        plan.targets.push_back({plan.Keep(targetName),
                                 static_cast<std::uint64_t>(target.identity.inode),
                                 target.changeTime,
                                 {}});
@@ -464,8 +602,8 @@ bool Planner::State::DrawFreeName(std::uint32_t folderIndex, DrawnName& name) co
         name.Draw();
         if (!temporaryShapedNames) return true;
         const char* stored = StoredName(folder, name.c_str());
-        if (FindRow(rowBySource, folderIndex, stored, &Work::sourceName) == IndexTable::kNone &&
-            FindRow(rowByTarget, folderIndex, stored, &Work::targetName) == IndexTable::kNone)
+        if (FindRow(rowBySource, folderIndex, stored, Which::Source) == IndexTable::kNone &&
+            FindRow(rowByTarget, folderIndex, stored, Which::Target) == IndexTable::kNone)
             return true;
     }
     return false;

@@ -57,6 +57,13 @@ public:
     void AddExpecting(std::string_view folder, std::string_view oldName, std::string_view newName,
                       std::uint64_t inode);
 
+    // Makes room for `rows` more rows, ahead of adding them.
+    void Reserve(std::size_t rows);
+
+    // The rows added so far, and each one's old name.
+    std::size_t Rows() const;
+    std::string_view OldName(std::size_t row) const;
+
     // Gives each target to one row, orders the moves and draws the temporary
     // names. The planner is spent.
     PlannedJob Finish();

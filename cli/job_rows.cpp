@@ -1,0 +1,93 @@
+#include "cli/job_rows.h"
+
+#include <stdexcept>
+
+#include "engine/path_names.h"
+#include "files/directory_walker.h"
+#include "platform/folder_listing.h"
+#include "rename/preview.h"
+
+JobRows::JobRows(Planner& planner, Naming naming) : planner_(planner), naming_(std::move(naming)) {}
+
+bool JobRows::AddFile(const std::string& path) {
+    if (!IsRegularFile(path)) return false;
+    const std::size_t cut = path.rfind(kPathSeparator) + 1;  // 0 without a separator
+    Add(std::string_view(path).substr(0, cut), std::string_view(path).substr(cut));
+    return true;
+}
+
+void JobRows::AddFolder(const std::string& folder, bool recursive,
+                        std::vector<UnreadableFolder>* unreadable) {
+    try {
+        CDirectoryWalker walker(
+            [&](const std::string& path) {
+                const std::size_t cut = path.rfind(kPathSeparator) + 1;
+                Add(std::string_view(path).substr(0, cut), std::string_view(path).substr(cut));
+            },
+            folder, "-all", "-all");
+        walker.SetListedHandler([&](std::size_t entries) { Reserve(entries); });
+        if (unreadable != nullptr) {
+            walker.SetUnreadableHandler([unreadable](const std::string& path, int error) {
+                unreadable->push_back({path, error});
+            });
+        }
+        walker.Walk(recursive ? FilesRecursive : FilesHere);
+    } catch (const std::invalid_argument&) {
+        // A folder that vanished after it was checked adds nothing.
+    }
+}
+
+// Room for the rows a folder may add, made once instead of by doubling: the
+// tables of a million rows are large.
+void JobRows::Reserve(std::size_t rows) {
+    planner_.Reserve(rows);
+    folderOfRow_.reserve(folderOfRow_.size() + rows);
+    paths_.Reserve(folderOfRow_.size() + rows, [&](std::uint32_t held) {
+        return PathHash(folderOfRow_[held], planner_.OldName(held));
+    });
+}
+
+void JobRows::Finish() {
+    if (naming_.facts != nullptr) naming_.facts->PassEnded();
+}
+
+std::uint32_t JobRows::FolderIndex(std::string_view folder) {
+    if (lastFolder_ != UINT32_MAX && folders_[lastFolder_] == folder) return lastFolder_;
+    const auto found = folderIndex_.find(folder);
+    if (found != folderIndex_.end()) return lastFolder_ = found->second;
+    const auto index = static_cast<std::uint32_t>(folders_.size());
+    const std::string& kept = folders_.emplace_back(folder);
+    folderHashes_.push_back(std::hash<std::string_view>{}(kept));
+    folderIndex_.emplace(kept, index);
+    return lastFolder_ = index;
+}
+
+std::size_t JobRows::PathHash(std::uint32_t folder, std::string_view name) const {
+    return folderHashes_[folder] * 31 + std::hash<std::string_view>{}(name);
+}
+
+void JobRows::Add(std::string_view folder, std::string_view name) {
+    // As the window's filter would take the row out again at once.
+    if (FilterRemoves(naming_.filter, name)) return;
+    const std::uint32_t folderIndex = FolderIndex(folder);
+    const auto row = static_cast<std::uint32_t>(folderOfRow_.size());
+    const auto sameFile = [&](std::uint32_t held) {
+        return folderOfRow_[held] == folderIndex && planner_.OldName(held) == name;
+    };
+    const auto hashOf = [&](std::uint32_t held) {
+        return PathHash(folderOfRow_[held], planner_.OldName(held));
+    };
+    // A path listed already is refused; the lookup sees rows up to the last.
+    if (paths_.Find(PathHash(folderIndex, name), sameFile) != IndexTable::kNone) return;
+
+    PreviewRow named =
+        PreviewRowName(naming_.prototype, context_, folder, name, naming_.facts);
+    if (named.tagFailed && firstFailedRow_ < 0) {
+        firstFailedRow_ = static_cast<int>(row);
+        firstFailedTag_ = std::move(named.failedTag);
+    }
+    if (naming_.replacer != nullptr) naming_.replacer->Apply(named.name);
+    planner_.Add(folder, name, named.name, named.tagFailed);
+    folderOfRow_.push_back(folderIndex);
+    paths_.Insert(PathHash(folderIndex, name), row, sameFile, hashOf);
+}

@@ -1,0 +1,69 @@
+// The rows of a command-line job, made as the files are found: each file is
+// listed once (as Add File and Add Folder list it), left out when the filter
+// names its extension, named by the prototype, given --find and --replace,
+// and handed to the planner at once. No list of all rows is kept besides
+// the plan, so a job over a million files holds each name once.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/template_context.h"
+#include "files/add_files.h"
+#include "files/extension_filter.h"
+#include "files/file_facts.h"
+#include "platform/index_table.h"
+#include "rename/find_replace.h"
+#include "rename/planner.h"
+
+class JobRows {
+public:
+    struct Naming {
+        std::string prototype;       // cleaned
+        ExtensionSet filter;         // extensions whose files are left out
+        NameReplacer* replacer = nullptr;  // --find and --replace, if given
+        FileFactsSource* facts = nullptr;  // what the file tags read
+    };
+
+    JobRows(Planner& planner, Naming naming);
+
+    // Adds `path` when it names a regular file not listed yet; false when it
+    // is not a regular file.
+    bool AddFile(const std::string& path);
+    // Adds the files of `folder` (ending with "/"), or of its whole tree;
+    // folders below it that cannot be listed go into `unreadable`.
+    void AddFolder(const std::string& folder, bool recursive,
+                   std::vector<UnreadableFolder>* unreadable);
+    // Ends the naming pass (the file tags' readers may let go).
+    void Finish();
+
+    std::size_t Count() const { return folderOfRow_.size(); }
+    // The folder of a row as it was given.
+    std::string_view Folder(std::size_t row) const { return folders_[folderOfRow_[row]]; }
+    // The first row whose prototype could not be evaluated (-1: none), and
+    // the tag that failed as the prototype writes it.
+    int FirstFailedRow() const { return firstFailedRow_; }
+    const std::string& FirstFailedTag() const { return firstFailedTag_; }
+
+private:
+    void Add(std::string_view folder, std::string_view name);
+    void Reserve(std::size_t rows);
+    std::uint32_t FolderIndex(std::string_view folder);
+    std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
+
+    Planner& planner_;
+    Naming naming_;
+    TemplateContext context_;
+    std::deque<std::string> folders_;
+    std::vector<std::size_t> folderHashes_;
+    std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
+    std::uint32_t lastFolder_ = UINT32_MAX;
+    std::vector<std::uint32_t> folderOfRow_;
+    IndexTable paths_;  // the rows by path, so that a file is listed once
+    int firstFailedRow_ = -1;
+    std::string firstFailedTag_;
+};
