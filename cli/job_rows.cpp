@@ -1,5 +1,6 @@
 #include "cli/job_rows.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/path_names.h"
@@ -72,13 +73,16 @@ void JobRows::Add(std::string_view folder, std::string_view name) {
     const std::uint32_t folderIndex = FolderIndex(folder);
     const auto row = static_cast<std::uint32_t>(folderOfRow_.size());
     const auto sameFile = [&](std::uint32_t held) {
-        return folderOfRow_[held] == folderIndex && planner_.OldName(held) == name;
+        const char* heldName = planner_.OldName(held);
+        return folderOfRow_[held] == folderIndex &&
+               std::strncmp(heldName, name.data(), name.size()) == 0 &&
+               heldName[name.size()] == '\0';
     };
     const auto hashOf = [&](std::uint32_t held) {
         return PathHash(folderOfRow_[held], planner_.OldName(held));
     };
-    // A path listed already is refused; the lookup sees rows up to the last.
-    if (paths_.Find(PathHash(folderIndex, name), sameFile) != IndexTable::kNone) return;
+    // A path listed already is refused.
+    if (paths_.Insert(PathHash(folderIndex, name), row, sameFile, hashOf) != row) return;
 
     PreviewRow named =
         PreviewRowName(naming_.prototype, context_, folder, name, naming_.facts);
@@ -89,5 +93,4 @@ void JobRows::Add(std::string_view folder, std::string_view name) {
     if (naming_.replacer != nullptr) naming_.replacer->Apply(named.name);
     planner_.Add(folder, name, named.name, named.tagFailed);
     folderOfRow_.push_back(folderIndex);
-    paths_.Insert(PathHash(folderIndex, name), row, sameFile, hashOf);
 }

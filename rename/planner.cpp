@@ -98,6 +98,11 @@ private:
     std::size_t count_ = 0;
 };
 
+// Whether the NUL-terminated `held` is `name`, without measuring `held`.
+bool SameName(const char* held, std::string_view name) {
+    return std::strncmp(held, name.data(), name.size()) == 0 && held[name.size()] == '\0';
+}
+
 // Which of a row's two names, as the folder stores them.
 enum class Which : std::uint8_t { Source, Target };
 
@@ -217,9 +222,7 @@ void Planner::Reserve(std::size_t rows) {
 
 std::size_t Planner::Rows() const { return state_->plan.rows.size(); }
 
-std::string_view Planner::OldName(std::size_t row) const {
-    return state_->plan.rows[row].oldName;
-}
+const char* Planner::OldName(std::size_t row) const { return state_->plan.rows[row].oldName; }
 
 PlannedJob Planner::Finish() {
     State& s = *state_;
@@ -384,7 +387,7 @@ void Planner::State::SetStoredName(std::uint32_t row, Which which, const char* s
 std::uint32_t Planner::State::FindRow(const IndexTable& table, std::uint32_t folder,
                                       std::string_view name, Which which) const {
     return table.Find(FileKeyHash(folder, name), [&](std::uint32_t i) {
-        return plan.rows[i].folder == folder && NameOf(i, which) == name;
+        return plan.rows[i].folder == folder && SameName(NameOf(i, which), name);
     });
 }
 
@@ -395,7 +398,9 @@ std::uint32_t Planner::State::ClaimName(IndexTable& table, std::uint32_t index, 
     const std::string_view name = NameOf(index, which);
     return table.Insert(
         FileKeyHash(folder, name), index,
-        [&](std::uint32_t i) { return plan.rows[i].folder == folder && NameOf(i, which) == name; },
+        [&](std::uint32_t i) {
+            return plan.rows[i].folder == folder && SameName(NameOf(i, which), name);
+        },
         [&](std::uint32_t i) { return FileKeyHash(plan.rows[i].folder, NameOf(i, which)); });
 }
 

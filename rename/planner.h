@@ -60,9 +60,9 @@ public:
     // Makes room for `rows` more rows, ahead of adding them.
     void Reserve(std::size_t rows);
 
-    // The rows added so far, and each one's old name.
+    // The rows added so far, and each one's old name (NUL-terminated).
     std::size_t Rows() const;
-    std::string_view OldName(std::size_t row) const;
+    const char* OldName(std::size_t row) const;
 
     // Gives each target to one row, orders the moves and draws the temporary
     // names. The planner is spent.
