@@ -9,14 +9,22 @@
 
 namespace {
 
-// The files the walk finds in `mode`, in its order; empty when the folder
-// cannot be walked (it may vanish after it was checked).
-std::vector<std::string> FilesInFolder(const std::string& folder, WalkMode mode,
-                                       std::vector<UnreadableFolder>* unreadable) {
-    std::vector<std::string> collected;
+// Lists the files the walk finds in `mode`, in its order, as they are found;
+// returns how many it found (some may have been listed already). A folder
+// that cannot be walked (it may vanish after it was checked) finds none.
+std::size_t ListFilesOfFolder(CListCtrl& list, const std::string& folder, WalkMode mode,
+                              std::vector<UnreadableFolder>* unreadable) {
+    std::size_t found = 0;
     try {
-        CDirectoryWalker walker([&](const std::string& path) { collected.push_back(path); }, folder,
-                                "-all", "-all");
+        CDirectoryWalker walker(
+            [&](const std::string& path) {
+                ++found;
+                InsertFile(list, path);
+            },
+            folder, "-all", "-all");
+        walker.SetListedHandler([&](std::size_t entries) {
+            list.Reserve(list.GetItemCount() + static_cast<int>(entries));
+        });
         if (unreadable != nullptr) {
             walker.SetUnreadableHandler([unreadable](const std::string& path, int error) {
                 unreadable->push_back({path, error});
@@ -24,9 +32,8 @@ std::vector<std::string> FilesInFolder(const std::string& folder, WalkMode mode,
         }
         walker.Walk(mode);
     } catch (const std::invalid_argument&) {
-        collected.clear();
     }
-    return collected;
+    return found;
 }
 
 bool AddFiles(ListHost& files, const std::string& path, WalkMode mode,
@@ -34,13 +41,12 @@ bool AddFiles(ListHost& files, const std::string& path, WalkMode mode,
     std::string folder = path;
     if (!FolderExists(folder)) return false;
     const CWaitCursor wait;
-    const std::vector<std::string> collected = FilesInFolder(path, mode, unreadable);
-    if (collected.empty()) return false;
+    std::size_t found = 0;
     {
         const CListCtrl::Batch batch(files.list);
-        files.list.Reserve(files.list.GetItemCount() + static_cast<int>(collected.size()));
-        for (const std::string& file : collected) InsertFile(files.list, file);
+        found = ListFilesOfFolder(files.list, path, mode, unreadable);
     }
+    if (found == 0) return false;
     if (files.refreshList) files.refreshList();
     return true;
 }

@@ -111,8 +111,16 @@ void CListCtrl::Reserve(int rows) {
     if (!pathsStale_) paths_.Reserve(static_cast<std::size_t>(rows));
 }
 
-int CListCtrl::AppendUniqueItem(Row cells) {
-    StoredRow stored = Stored(std::move(cells));
+int CListCtrl::AppendUniqueItem(Row cells) { return AppendUnique(Stored(std::move(cells))); }
+
+int CListCtrl::AppendUniquePath(std::string_view folder, std::string_view name) {
+    StoredRow stored;
+    stored.folder = Intern(CutToCell(folder));
+    stored.cells[static_cast<std::size_t>(nameColumn_)] = CutToCell(name);
+    return AppendUnique(std::move(stored));
+}
+
+int CListCtrl::AppendUnique(StoredRow stored) {
     RebuildPathsIfStale();
     const std::string& name = stored.cells[static_cast<std::size_t>(nameColumn_)];
     const auto row = static_cast<std::uint32_t>(rows_.size());

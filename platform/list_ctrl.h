@@ -70,6 +70,8 @@ public:
     // Appends the row unless a row with the same path is listed; returns its
     // index, or -1 when the path was listed (one lookup for both).
     int AppendUniqueItem(Row cells);
+    // The same for a row given by its path's two cells alone.
+    int AppendUniquePath(std::string_view folder, std::string_view name);
     // Makes room for `rows` rows in all, ahead of many insertions.
     void Reserve(int rows);
     bool DeleteItem(int row);
@@ -111,6 +113,7 @@ private:
     const std::string& Cell(const StoredRow& row, int column) const;
     void SetCell(StoredRow& row, int column, std::string_view text);
     StoredRow Stored(Row cells);
+    int AppendUnique(StoredRow stored);
     std::uint32_t Intern(std::string_view folder);
     std::size_t PathHash(const StoredRow& row) const;
     std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
