@@ -15,10 +15,10 @@ the machine falls on all of them alike. Prints the median CPU time (user +
 system) and wall time of each, the ratios, and the growth from the smallest
 to the largest size.
 
-Then the window's waits at the largest size, each run a fresh process
-(build/bench/window_timings, the window's own calls without drawing): the
-first Add Folder, a refresh of the preview, and the heap the job's plan adds,
-against the goals of 150 ms, 30 ms and 20 MB.
+Then the window's waits at the largest size, each run a fresh process of the
+real window (build/bench/window_paint_timings, under Xvfb where it is
+installed): the first Add Folder with the list painted, a refresh of the
+preview with its painting, a page of scrolling, and the process's memory.
 
   bench/process_bench.py [--build build] [--files 10000 100000] [--million]
                          [--runs 7] [--places tmpfs disk]
@@ -144,25 +144,44 @@ def main():
     print_window_waits(args.places, max(args.files), args.runs, build)
 
 
+# What the window's user may wait for, by the number of rows.
+WINDOW_GOALS = {100000: (150, 30, 600), 1000000: (1500, 150, 600)}
+
+
+def window_command(build, folder):
+    """The real window's timings: under Xvfb where it is installed, else offscreen."""
+    program = [os.path.join(build, "bench/window_paint_timings"), folder]
+    if shutil.which("xvfb-run"):
+        return ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + program
+    return program
+
+
 def window_waits(place, count, runs, build):
     folder = make_folder(PLACES[place], count)
+    settings = tempfile.mkdtemp(prefix="quorvel-process-bench-settings-")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb" if shutil.which("xvfb-run") else "offscreen",
+               XDG_CONFIG_HOME=settings, XDG_STATE_HOME=settings)
     try:
-        lines = [subprocess.run([os.path.join(build, "bench/window_timings"), folder],
-                                check=True, capture_output=True, text=True).stdout.split()
+        lines = [subprocess.run(window_command(build, folder), check=True, capture_output=True,
+                                text=True, env=env).stdout.split()
                  for _ in range(runs)]
     finally:
         shutil.rmtree(folder)
-    if any(int(line[3]) != count for line in lines):
-        sys.exit("window_timings did not list every file in " + folder)
-    return [statistics.median(float(line[i]) for line in lines) for i in range(3)]
+        shutil.rmtree(settings)
+    if any(int(line[4]) != count for line in lines):
+        sys.exit("window_paint_timings did not list every file in " + folder)
+    return [statistics.median(float(line[i]) for line in lines) for i in range(4)]
 
 
 def print_window_waits(places, count, runs, build):
-    print("\nThe window at %d rows, median of %d fresh processes (goal in brackets):" % (count, runs))
+    add_goal, refresh_goal, memory_goal = WINDOW_GOALS.get(count, WINDOW_GOALS[100000])
+    print("\nThe window at %d rows, median of %d fresh processes (goal in brackets):"
+          % (count, runs))
     for place in places:
-        add, refresh, plan = window_waits(place, count, runs, build)
-        print("  %-6s first Add Folder %5.0f ms (150), refresh %4.1f ms (30), plan %5.1f MB (20)"
-              % (place, add, refresh, plan * 1024 * 1024 / 1e6))
+        add, refresh, page, rss = window_waits(place, count, runs, build)
+        print("  %-6s first Add Folder %5.0f ms (%d), refresh %5.1f ms (%d), a page of the "
+              "list %4.1f ms, memory %4.0f MB (%d)"
+              % (place, add, add_goal, refresh, refresh_goal, page, rss, memory_goal))
 
 
 if __name__ == "__main__":
