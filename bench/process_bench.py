@@ -43,9 +43,13 @@ def make_folder(base, count):
 
 
 def timed(command, stdin_text=None, env=None):
-    """Runs a command; returns (cpu seconds of the child, wall seconds, peak RSS in MB)."""
+    """Runs a command; returns (cpu seconds of the child, wall seconds, peak RSS in MB).
+
+    The peak is GNU time's: a child's own count would start from the size of
+    this Python process, which it was forked from."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=subprocess.PIPE if stdin_text else subprocess.DEVNULL,
+    measured = ["/usr/bin/time", "-f", "peak %M"] + command
+    process = subprocess.Popen(measured, stdin=subprocess.PIPE if stdin_text else subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     if stdin_text:
         process.stdin.write(stdin_text.encode())
@@ -56,7 +60,9 @@ def timed(command, stdin_text=None, env=None):
     process.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed: %s" % (command[0], error))
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024.0
+    peak = [line for line in error.splitlines() if line.startswith("peak ")]
+    rss = int(peak[-1].split()[1]) / 1024.0 if peak else 0.0
+    return usage.ru_utime + usage.ru_stime, wall, rss
 
 
 def tools(build):
