@@ -13,7 +13,7 @@ packages=(
   libcli11-dev libblkid-dev libpcre2-dev
   libexiv2-dev libtag1-dev libutf8proc-dev
   imagemagick libimage-exiftool-perl exiv2 lame id3v2 flac vorbis-tools opus-tools
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file time
   lintian binutils libglib2.0-bin zsh fish
 )
 
