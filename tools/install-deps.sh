@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   fonts-liberation xvfb xauth
-  exfat-fuse exfatprogs
+  exfat-fuse exfatprogs strace e2fsprogs
   libcli11-dev libblkid-dev libpcre2-dev
   libexiv2-dev libtag1-dev libutf8proc-dev
   imagemagick libimage-exiftool-perl exiv2 lame id3v2 flac vorbis-tools opus-tools
