@@ -72,6 +72,7 @@ private:
     void PutBack(std::uint32_t index, RowResult failure);
     Where Locate(std::uint32_t index);
     bool IsFile(const PlanRow& row, const char* name, std::uint64_t inode) const;
+    bool DroppedSecondName(const PlanRow& row, const char* kept, const char* extra);
     bool CaseOnlyAtNew(const PlanRow& row);
     int MoveToTemporaryName(std::uint32_t index);
     int MoveTargetAside(std::uint32_t index);
@@ -298,6 +299,7 @@ int Executor::ReplaceCountedTarget(std::uint32_t index) {
         if (const int error = QueryStatusAt(fd, target.asideName.c_str(), aside)) return error;
         movedAside = aside.exists &&
                      IsFile(row, target.asideName.c_str(), target.inode);
+        if (movedAside) DroppedSecondName(row, target.asideName.c_str(), target.name);
     }
     if (!movedAside) {
         FileStatus now;
@@ -343,10 +345,28 @@ bool Executor::CaseOnlyAtNew(const PlanRow& row) {
     return atNew;
 }
 
+// Where moves go by link and unlink, a move cut short between the two leaves
+// the file under both names: the move is completed by dropping `extra`, once
+// it is known to be the very file at `kept` (never where inode numbers were
+// made up anew, nor for two spellings of one name).
+bool Executor::DroppedSecondName(const PlanRow& row, const char* kept, const char* extra) {
+    if (folderStates_[row.folder].renamedOnMount) return false;
+    FileStatus first;
+    FileStatus second;
+    if (QueryStatusAt(Fd(row), kept, first) != 0 || QueryStatusAt(Fd(row), extra, second) != 0 ||
+        !first.exists || !second.exists || first.identity != second.identity || second.links < 2)
+        return false;
+    folderStates_[row.folder].changed = true;
+    return RemoveFileAt(Fd(row), extra) == 0;
+}
+
 Executor::Where Executor::Locate(std::uint32_t index) {
     const PlanRow& row = plan_.rows[index];
-    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode))
+    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode)) {
+        if (DroppedSecondName(row, row.newName, row.temporaryName.c_str())) return Where::New;
+        DroppedSecondName(row, row.temporaryName.c_str(), row.oldName);
         return Where::Temporary;
+    }
     const bool atNew = IsFile(row, row.newName, row.inode);
     const bool atOld = IsFile(row, row.oldName, row.inode);
     // Both names found: one file under two spellings where the folder
