@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,28 @@ TEST(RecordTrust, ARecordPointedAtAnotherFolderTouchesNothingThere) {
     EXPECT_TRUE(scene.OutsideUntouched());
     EXPECT_TRUE(scene.NoneTemporary());
     EXPECT_EQ(scene.Files().at("b"), RenameFixture::ContentOf("a"));
+}
+
+// A row's place is a number of any size; one at the ends of its range makes
+// the record damaged, never an overflow.
+TEST(RecordTrust, RowPlacesAtTheEndsOfTheirRangeAreDamaged) {
+    const std::string head =
+        "quorvel-job 2 rename\nfolder /d/ fsid:00000001:00000002 /d/ 1 1 2\nin 0\n";
+    const std::vector<std::string> rows = {
+        "m-9223372036854775808 a b 1 abcdefgh.ijk\n",
+        "m a b 1 abcdefgh.ijk\nm+9223372036854775807 c d 2 bcdefghi.jkl\n",
+        "m a b 1 abcdefgh.ijk\nm-9223372036854775808 c d 2 bcdefghi.jkl\n",
+    };
+    for (const std::string& row : rows) {
+        const std::string count = std::to_string(std::count(row.begin(), row.end(), '\n'));
+        RecordedJob job;
+        std::string damage;
+        EXPECT_FALSE(ParseJobRecord(Resealed(head + row + "plan " + count + " 0 " +
+                                             std::string(16, '0') + "\n"),
+                                    job, &damage))
+            << row;
+        EXPECT_EQ(damage, "a row's place is out of range") << row;
+    }
 }
 
 }  // namespace
