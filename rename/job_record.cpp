@@ -434,6 +434,8 @@ bool RecordReader::RowLine(const std::array<std::string_view, 8>& f, std::size_t
         if (kind.front() == '+') kind.remove_prefix(1);
         if (!ReadNumber(kind, delta) || delta == 1) return Fail("a row's place is malformed");
     }
+    // The place before is within [-1, INT32_MAX), so the sum cannot overflow.
+    if (delta <= -INT32_MAX || delta >= INT32_MAX) return Fail("a row's place is out of range");
     const std::int64_t listRow = previous_ + delta;
     if (listRow < 0 || listRow >= INT32_MAX) return Fail("a row's place is out of range");
     previous_ = listRow;
