@@ -269,6 +269,26 @@ TEST_F(Recovery, AFileThatCanTakeNeitherNameGetsANameOfItsOwn) {
     EXPECT_EQ(RecoverInterruptedJobs().jobs, 0);
 }
 
+// A confirmed target that a crash left moved aside, whose name another file
+// took before the recovery: its row's file goes back to its old name, and the
+// target, no longer to be destroyed, gets a visible name of its own.
+TEST_F(Recovery, ATargetMovedAsideWhoseNameWasTakenGetsANameOfItsOwn) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"photo.jpg", "holiday.jpg"}});
+    fixture.Create("holiday.jpg", "their photo");
+    // Moves: the row's file to its temporary name, the target aside, then
+    // the row's file to the target's name.
+    KilledBeforeMove(3, [&] { RenameJob(fixture.list).Run(); });
+    fixture.Create("holiday.jpg", "a photo saved since");
+    const RecoveryReport report = RecoverInterruptedJobs();
+    EXPECT_EQ(fixture.Files(), (FileMap{{"photo.jpg", RenameFixture::ContentOf("photo.jpg")},
+                                        {"holiday.jpg", "a photo saved since"},
+                                        {"holiday (recovered).jpg", "their photo"}}));
+    ASSERT_EQ(report.placed.size(), 1u) << RecoveryMessage(report);
+    EXPECT_EQ(report.placed[0], fixture.folder.Path() + "holiday (recovered).jpg");
+    EXPECT_FALSE(RecoverInterruptedJobs().Said()) << "the record is finished";
+}
+
 TEST(RecoveredName, KeepsTheExtensionAndTheLimit) {
     EXPECT_EQ(RecoveredName("photo.jpg", 1), "photo (recovered).jpg");
     EXPECT_EQ(RecoveredName("photo.jpg", 2), "photo (recovered 2).jpg");
