@@ -854,7 +854,7 @@ int JobRecord::Finish(const Plan& plan, const JobOutcome& outcome) {
             lines += CheckedLine("failed " + std::to_string(index));
     }
     for (const JobOutcome::Elsewhere& elsewhere : outcome.elsewhere) {
-        if (elsewhere.temporary) continue;
+        if (elsewhere.temporary || elsewhere.target) continue;
         std::string line = "placed " + std::to_string(elsewhere.row) + " ";
         AppendEscaped(line, elsewhere.name);
         lines += CheckedLine(std::move(line));

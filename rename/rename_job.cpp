@@ -126,7 +126,7 @@ int RenameJob::ApplyOutcome() {
     }
     // Where a file could take neither name, the list shows where it is.
     for (const JobOutcome::Elsewhere& file : outcome_.elsewhere) {
-        if (holdsPlannedFile(file.row))
+        if (!file.target && holdsPlannedFile(file.row))
             list_.SetItemText(static_cast<int>(file.row), kOldColumn, file.name);
     }
     return failures;
