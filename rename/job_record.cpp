@@ -714,7 +714,7 @@ bool ParseJobRecord(std::string_view text, RecordedJob& job, std::string* damage
 }
 
 int ReadJobRecord(const std::string& path, RecordedJob& job, std::string* damage) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) return errno;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

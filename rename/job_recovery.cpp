@@ -78,6 +78,13 @@ void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome) {
     }
 }
 
+// Whether something under a record's name is not a regular file (a symbolic
+// link, a pipe, a folder): never a record this program wrote.
+bool NotARecordFile(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 std::string RecordFolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 // Marks the rename an undo took back as undone.
@@ -126,6 +133,10 @@ RecoveryReport RecoverInterruptedJobs(const std::atomic<bool>* stop) {
     RecoveryReport report;
     for (const std::string& path : ListAllJobRecords()) {
         if (stop != nullptr && stop->load()) break;
+        if (NotARecordFile(path)) {
+            report.damaged.push_back(SetDamagedRecordAside(path));
+            continue;
+        }
         int fd = -1;
         // A record another process holds belongs to a job still running.
         if (LockJobRecord(path, fd) != 0) continue;
@@ -152,7 +163,7 @@ RecoveryReport RecoverInterruptedJobs(const std::atomic<bool>* stop) {
 bool InterruptedJobWaits() {
     for (const std::string& path : ListAllJobRecords()) {
         int fd = -1;
-        if (LockJobRecord(path, fd) != 0) continue;
+        if (NotARecordFile(path) || LockJobRecord(path, fd) != 0) continue;
         const bool finished = EndsFinished(fd);
         close(fd);
         if (!finished) return true;
