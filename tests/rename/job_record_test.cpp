@@ -164,8 +164,13 @@ TEST_F(JobRecordTest, RecoveryMessages) {
     report.unplaced = {"/d/qkzvhwpa.mzt"};
     EXPECT_EQ(RecoveryMessage(report),
               "The last rename job was interrupted. 1 file was moved on to its new name and 1 "
-              "back to its old name.\nThese files could not be placed and are still where "
-              "they are:\n/d/qkzvhwpa.mzt");
+              "back to its old name.\nThis file could not be placed and is still where it "
+              "is:\n/d/qkzvhwpa.mzt");
+    report.unplaced.push_back("/d/ajdkeiwq.pqo");
+    EXPECT_NE(RecoveryMessage(report).find("\nThese files could not be placed and are still where "
+                                          "they are:\n/d/qkzvhwpa.mzt\n/d/ajdkeiwq.pqo"),
+              std::string::npos)
+        << RecoveryMessage(report);
 }
 
 TEST_F(JobRecordTest, AChainAndACycleAreUndoneAfterARestart) {
