@@ -195,7 +195,9 @@ std::string RecoveryMessage(const RecoveryReport& report) {
         text += Paths(report.placed);
     }
     if (!report.unplaced.empty()) {
-        text += "\nThese files could not be placed and are still where they are:";
+        text += report.unplaced.size() == 1
+                    ? "\nThis file could not be placed and is still where it is:"
+                    : "\nThese files could not be placed and are still where they are:";
         text += Paths(report.unplaced);
     }
     for (const RecoveryReport::MissingFolder& missing : report.missing) {
