@@ -429,6 +429,22 @@ TEST_F(CliTest, ADryRunLeavesAnInterruptedJobForLater) {
     EXPECT_EQ(result.err, "");
 }
 
+// A listed file that a second look at its path cannot see (a passing error
+// of the file system) is never left out of the job, to be destroyed as an
+// existing file that is not listed.
+TEST_F(CliTest, AListedFileIsNeverDestroyedAsAnUnlistedOne) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    const auto before = Tree();
+    const std::string b = folder_.PathOf("b");
+    // With -P only the calls on b's path count: the second looks at it again.
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", b, "-e",
+                                      "inject=newfstatat:error=EIO:when=2", QUORVEL_CLI_PATH, "-y",
+                                      "--overwrite", "-p", "b", folder_.PathOf("a"), b});
+    EXPECT_NE(result.status, 0) << result.out;
+    EXPECT_EQ(Tree(), before) << result.out;
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});
