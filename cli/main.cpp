@@ -204,7 +204,10 @@ int Undo(const Options& options) {
 bool Collect(const Options& options, ListHost& host) {
     for (const std::string& path : options.paths) {
         if (IsRegularFile(path)) {
-            AddFile(host, path);
+            // Listed as it was seen: a second look that failed would leave it
+            // out of the job, where another row could destroy it. A path
+            // that is listed already is refused.
+            InsertFile(host.list, path);
             continue;
         }
         std::string folder = WithTrailingSeparator(path);
