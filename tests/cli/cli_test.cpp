@@ -445,6 +445,26 @@ TEST_F(CliTest, AListedFileIsNeverDestroyedAsAnUnlistedOne) {
     EXPECT_EQ(Tree(), before) << result.out;
 }
 
+// A folder whose listing fails part way (a passing error of the file system)
+// is never taken for a folder of fewer files: a file the listing missed would
+// be an existing file that is not listed, destroyed by the row taking its name.
+TEST_F(CliTest, AFolderListedOnlyInPartIsNotRenamed) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    folder_.File("target.txt", "precious");
+    // Enough names that reading the folder takes several calls.
+    for (int i = 0; i < 3000; ++i) std::ofstream(folder_.PathOf("a" + std::to_string(10000 + i)));
+    const auto before = Tree();
+    std::string folder = folder_.Path();
+    folder.pop_back();
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
+                                      "inject=getdents64:error=EIO:when=2", QUORVEL_CLI_PATH, "-y",
+                                      "--overwrite", "-p", "target.txt", folder_.Path()});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("the folder cannot be read"), std::string::npos) << result.err;
+    EXPECT_EQ(Content("target.txt"), "precious");
+    EXPECT_EQ(Tree(), before);
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});
