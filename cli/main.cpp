@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -200,6 +201,13 @@ int Undo(const Options& options) {
     return kSuccess;
 }
 
+// Whether `folder` can be listed and holds nothing but folders.
+bool HoldsNoFiles(const std::string& folder) {
+    const auto entries = ListFolder(folder);
+    return entries && std::all_of(entries->begin(), entries->end(),
+                                  [](const FolderEntry& entry) { return entry.isFolder; });
+}
+
 // Fills the list from the paths as the window's add commands would.
 bool Collect(const Options& options, ListHost& host) {
     for (const std::string& path : options.paths) {
@@ -221,10 +229,12 @@ bool Collect(const Options& options, ListHost& host) {
             Say(path + ": the folder cannot be read");
             return false;
         }
-        if (options.recursive) {
-            AddFolderTree(host, folder);
-        } else {
-            AddFolder(host, folder);
+        const bool added =
+            options.recursive ? AddFolderTree(host, folder) : AddFolder(host, folder);
+        // Nothing added from a folder that holds files: its listing failed.
+        if (!added && !HoldsNoFiles(folder)) {
+            Say(path + ": the folder cannot be read");
+            return false;
         }
     }
     return true;

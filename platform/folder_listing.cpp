@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cerrno>
 #include <memory>
 
 #include "platform/ascii.h"
@@ -51,12 +52,16 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     if (!dir) return std::nullopt;
     std::vector<FolderEntry> listed;
     std::size_t keyBytes = 0;
-    while (const dirent* item = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;  // readdir sets it only when it fails
+        const dirent* item = readdir(dir.get());
+        if (item == nullptr) break;
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
         listed.push_back(EntryOf(folder, *item));
         keyBytes += name.size();
     }
+    if (errno != 0) return std::nullopt;
     // Each name's key is made once, into one buffer; the sort moves small
     // records and compares keys with memcmp.
     std::string keys(keyBytes, '\0');

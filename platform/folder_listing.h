@@ -14,7 +14,9 @@ struct FolderEntry {
 // The entries of `folder` (which ends with "/"), without "." and "..", sorted
 // by name with ASCII letters upper-cased, then byte for byte, so that a
 // folder's files always come in the same visible order. The listing is read
-// whole and closed before it is returned; nullopt when it cannot be opened.
+// whole and closed before it is returned; nullopt when it cannot be opened or
+// read to its end (a listing cut short would pass off the files it missed as
+// files that are not there).
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder);
 
 // Whether `path` names a regular file (following symbolic links).
