@@ -289,6 +289,31 @@ TEST_F(Recovery, ATargetMovedAsideWhoseNameWasTakenGetsANameOfItsOwn) {
     EXPECT_FALSE(RecoverInterruptedJobs().Said()) << "the record is finished";
 }
 
+// A file of a cycle that could take neither its new nor its old name, and
+// got a name of its own, is taken back by undo too: its old name is free again
+// once the rest of the cycle is undone.
+TEST_F(Recovery, UndoTakesBackAFileGivenANameOfItsOwn) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"c2", "c0"}, {"c0", "c1"}, {"c1", "c2"}});
+    // Moves: c2 parked, c1 to its temporary name and on to c2, then c0's
+    // first move fails; c2's file finds its old name taken by c1's.
+    int moves = 0;
+    SetFileOpHook([&](FileOp op, const std::string&) {
+        return op == FileOp::MoveNoReplace && ++moves == 4 ? EIO : 0;
+    });
+    RenameJob(fixture.list).Run();
+    SetFileOpHook({});
+    ASSERT_EQ(fixture.Files().count("c0 (recovered)"), 1u);
+
+    UndoCandidate candidate;
+    ASSERT_TRUE(FindUndoableJob(candidate));
+    const UndoResult result = UndoJob(candidate);
+    EXPECT_EQ(result.notRenamedBack, 0);
+    EXPECT_EQ(fixture.Files(), (FileMap{{"c0", RenameFixture::ContentOf("c0")},
+                                        {"c1", RenameFixture::ContentOf("c1")},
+                                        {"c2", RenameFixture::ContentOf("c2")}}));
+}
+
 TEST(RecoveredName, KeepsTheExtensionAndTheLimit) {
     EXPECT_EQ(RecoveredName("photo.jpg", 1), "photo (recovered).jpg");
     EXPECT_EQ(RecoveredName("photo.jpg", 2), "photo (recovered 2).jpg");
