@@ -685,6 +685,12 @@ bool RecordedJob::WasRenamed(std::uint32_t row) const {
     return RowPlanMoves(plan.rows[row].status) && !failed[row];
 }
 
+bool RecordedJob::WasMoved(std::uint32_t row) const {
+    if (WasRenamed(row)) return true;
+    return std::any_of(placed.begin(), placed.end(),
+                       [&](const Placed& other) { return other.row == row; });
+}
+
 std::string_view RecordedJob::NameNow(std::uint32_t row) const {
     for (const Placed& other : placed) {
         if (other.row == row) return other.name;

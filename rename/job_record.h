@@ -77,6 +77,8 @@ struct RecordedJob {
     int Renamed() const;
     std::string_view NameNow(std::uint32_t row) const;
     bool WasRenamed(std::uint32_t row) const;
+    // Renamed, or given a name of its own when it could take neither name.
+    bool WasMoved(std::uint32_t row) const;
 };
 
 // The text of a plan as its record begins.

@@ -249,7 +249,7 @@ PlannedJob PlanUndo(const UndoCandidate& candidate) {
     options.undoes = candidate.path.substr(candidate.path.rfind('/') + 1);
     Planner planner(options, done.order.size());
     for (const std::uint32_t index : done.order) {
-        if (!candidate.job.WasRenamed(index)) continue;
+        if (!candidate.job.WasMoved(index)) continue;
         const PlanRow& row = done.rows[index];
         // The folder where it is now, if its drive was mounted elsewhere.
         if (!looked[row.folder]) {

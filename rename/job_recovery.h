@@ -52,8 +52,8 @@ bool FindUndoableJob(UndoCandidate& candidate);
 // destroyed when it did.
 std::string UndoQuestion(const UndoCandidate& candidate);
 
-// The inverse plan: each file the job renamed, under the name it has now,
-// back to its old name, destroying nothing.
+// The inverse plan: each file the job renamed or gave a name of its own,
+// under the name it has now, back to its old name, destroying nothing.
 PlannedJob PlanUndo(const UndoCandidate& candidate);
 
 struct UndoResult {
