@@ -465,6 +465,24 @@ TEST_F(CliTest, AFolderListedOnlyInPartIsNotRenamed) {
     EXPECT_EQ(Tree(), before);
 }
 
+// A file that could take neither its new nor its old name gets a name of its
+// own, and the job says which, so that the user can find it.
+TEST_F(CliTest, AFileGivenANameOfItsOwnIsNamed) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"c0.dat", "c1.dat", "c2.dat"});
+    // The cycle's fourth move fails: c0 stays, so c2's file, parked, finds
+    // its old name taken by c1's.
+    const Result result = RunProgram(
+        {"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:error=EIO:when=4",
+         QUORVEL_CLI_PATH, "-y", "-p", "c${i}.${ext}", folder_.PathOf("c2.dat"),
+         folder_.PathOf("c0.dat"), folder_.PathOf("c1.dat")});
+    EXPECT_EQ(result.status, 1);
+    ASSERT_EQ(Content("c0 (recovered).dat"), "content of c2.dat");
+    EXPECT_NE(result.err.find("given a name of its own:\n" + folder_.PathOf("c0 (recovered).dat")),
+              std::string::npos)
+        << result.err;
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});
