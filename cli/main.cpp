@@ -325,6 +325,8 @@ int Rename(const Options& options, Session& session) {
     }
     const JobOutcome& outcome = job.Execute(&stopRequested);
     progress.Erase();
+    if (const std::string elsewhere = ElsewhereMessage(plan, outcome); !elsewhere.empty())
+        Say(elsewhere);
     if (outcome.stopped) return Stopped(outcome.Renamed(), false);
     if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);

@@ -69,13 +69,20 @@ FolderHandles OpenFolders(const Plan& plan,
     return handles;
 }
 
+// The paths of the files under neither name: given one of their own, or
+// left where nothing could move them.
+void NoteElsewhere(const Plan& plan, const JobOutcome& outcome, std::vector<std::string>& placed,
+                   std::vector<std::string>& unplaced) {
+    for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
+        const std::string path = plan.FolderOf(plan.rows[file.row]) + file.name;
+        (file.temporary ? unplaced : placed).push_back(path);
+    }
+}
+
 void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome) {
     report.movedOn += outcome.movedOn;
     report.movedBack += outcome.movedBack;
-    for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
-        (file.temporary ? report.unplaced : report.placed)
-            .push_back(plan.FolderOf(plan.rows[file.row]) + file.name);
-    }
+    NoteElsewhere(plan, outcome, report.placed, report.unplaced);
 }
 
 // Whether something under a record's name is not a regular file (a symbolic
@@ -120,6 +127,28 @@ void RecoverJob(const std::string& path, int fd, RecordedJob& job, RecoveryRepor
 std::string Paths(const std::vector<std::string>& paths) {
     std::string text;
     for (const std::string& path : paths) text += "\n" + path;
+    return text;
+}
+
+// A paragraph on each kind of file under neither name, each beginning with a
+// line feed.
+std::string ElsewhereText(const std::vector<std::string>& placed,
+                          const std::vector<std::string>& unplaced) {
+    std::string text;
+    if (!placed.empty()) {
+        text += placed.size() == 1
+                    ? "\nThis file could take neither its new nor its old name and was given "
+                      "a name of its own:"
+                    : "\nThese files could take neither their new nor their old names and were "
+                      "given names of their own:";
+        text += Paths(placed);
+    }
+    if (!unplaced.empty()) {
+        text += unplaced.size() == 1
+                    ? "\nThis file could not be placed and is still where it is:"
+                    : "\nThese files could not be placed and are still where they are:";
+        text += Paths(unplaced);
+    }
     return text;
 }
 
@@ -186,20 +215,7 @@ std::string RecoveryMessage(const RecoveryReport& report) {
                                  : " were moved on to their new names and ") +
             std::to_string(report.movedBack) +
             (report.movedBack == 1 ? " back to its old name." : " back to their old names.");
-    if (!report.placed.empty()) {
-        text += report.placed.size() == 1
-                    ? "\nThis file could take neither its new nor its old name and was given "
-                      "a name of its own:"
-                    : "\nThese files could take neither their new nor their old names and were "
-                      "given names of their own:";
-        text += Paths(report.placed);
-    }
-    if (!report.unplaced.empty()) {
-        text += report.unplaced.size() == 1
-                    ? "\nThis file could not be placed and is still where it is:"
-                    : "\nThese files could not be placed and are still where they are:";
-        text += Paths(report.unplaced);
-    }
+    text += ElsewhereText(report.placed, report.unplaced);
     for (const RecoveryReport::MissingFolder& missing : report.missing) {
         text += "\nThe folder " + missing.folder +
                 " could not be found; the job will be finished at a later start once it is "
@@ -207,6 +223,14 @@ std::string RecoveryMessage(const RecoveryReport& report) {
         for (const std::string& name : missing.files) text += "\n" + missing.folder + name;
     }
     return text;
+}
+
+std::string ElsewhereMessage(const Plan& plan, const JobOutcome& outcome) {
+    std::vector<std::string> placed;
+    std::vector<std::string> unplaced;
+    NoteElsewhere(plan, outcome, placed, unplaced);
+    const std::string text = ElsewhereText(placed, unplaced);
+    return text.empty() ? text : text.substr(1);
 }
 
 bool FindUndoableJob(UndoCandidate& candidate) {
