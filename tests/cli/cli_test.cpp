@@ -483,6 +483,21 @@ TEST_F(CliTest, AFileGivenANameOfItsOwnIsNamed) {
         << result.err;
 }
 
+// Ctrl-C while the plan is made stops a run that changes nothing too, with
+// the status that tells a script so.
+TEST_F(CliTest, CtrlCWhileADryRunPlansStopsIt) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    std::string folder = folder_.Path();
+    folder.pop_back();
+    // The folder is read twice: by the walk (two calls) and by the planner.
+    const Result result =
+        RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
+                    "inject=getdents64:signal=INT:when=3", QUORVEL_CLI_PATH, "-n", "-p",
+                    "${id}.x", folder_.Path()});
+    EXPECT_EQ(result.status, 130) << result.out << result.err;
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});
