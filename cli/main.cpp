@@ -170,6 +170,7 @@ int Undo(const Options& options) {
     }
     {
         const PlannedJob undo = PlanUndo(candidate);
+        if (stopRequested.load()) return Stopped(0, true);
         ShowPlan(RowsOf(undo.plan), options.json);
         if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
     }
@@ -292,6 +293,7 @@ int Rename(const Options& options, Session& session) {
     jobOptions.progress = [&](std::size_t done, std::size_t total) { progress(done, total); };
     RenameJob& job = session.job.emplace(list, jobOptions);
     const Plan& plan = job.GetPlan();
+    if (stopRequested.load()) return Stopped(0, false);
     ShowPlan(ListRows(list, plan), options.json);
     const int failing = plan.Failing();
     if (options.dryRun) return failing == 0 ? kSuccess : kSomeFailed;
