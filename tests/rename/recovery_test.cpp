@@ -107,6 +107,49 @@ TEST_F(Recovery, FindsAnExfatFolderMountedElsewhere) {
     RecoverOnAnotherMount(DiskImage::Kind::Exfat);
 }
 
+// A job killed before its first move on a drive that is then plugged in
+// again elsewhere, where file numbers are made up anew: recovery must not
+// take a cycle that never started for one that is done, nor a row whose
+// target is still there for one that replaced it. Otherwise the record claims
+// renames that never happened, and undo then moves each file of the cycle to
+// another file's name.
+TEST_F(Recovery, AJobThatNeverStartedOnADriveMountedElsewhereIsNotTakenForDone) {
+    const std::vector<std::pair<std::string, std::string>> target = {{"e", "t"}};
+    for (const auto* renames : {&kCycle, &target}) {
+        DiskImage disk(DiskImage::Kind::Exfat);
+        if (!disk.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
+        const std::string folder = disk.Path() + "photos/";
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "t") << "theirs";
+        KilledBeforeMove(1, [&] {
+            CListCtrl list;
+            ListIn(list, folder, *renames);
+            RenameJob(list).Run();
+        });
+        ASSERT_TRUE(disk.Mount("elsewhere"));
+        const std::string moved = disk.Path() + "photos/";
+        const std::string context = renames->front().first + " to " + renames->front().second;
+
+        RecoverInterruptedJobs();
+        FileMap files = FilesIn(moved);
+        for (const auto& [oldName, newName] : *renames) {
+            const std::string content = RenameFixture::ContentOf(oldName);
+            EXPECT_TRUE(files[oldName] == content || files[newName] == content)
+                << oldName << " " << context;
+        }
+        UndoCandidate candidate;
+        if (FindUndoableJob(candidate)) {
+            EXPECT_EQ(UndoJob(candidate).notRenamedBack, 0) << context;
+        }
+        files = FilesIn(moved);
+        for (const auto& [oldName, newName] : *renames) {
+            EXPECT_EQ(files[oldName], RenameFixture::ContentOf(oldName))
+                << oldName << " after undo, " << context;
+        }
+        std::filesystem::remove_all(state_.Path() + "quorvel");
+    }
+}
+
 // A folder that is not there: the record waits, the message says what to
 // look for, and the next start once it is back finishes the job.
 TEST_F(Recovery, AMissingFolderLeavesTheRecordWaiting) {
