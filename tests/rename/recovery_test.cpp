@@ -220,6 +220,30 @@ TEST_F(Recovery, UndoReachesTenJobsBack) {
     EXPECT_FALSE(FindUndoableJob(none));
 }
 
+// A job that was undone is no longer one of the renames in effect: after an
+// undo and a new job, the ten renames in effect can all be undone.
+TEST_F(Recovery, UndoReachesTenJobsBackAfterAnUndoAndANewJob) {
+    RenameFixture fixture;
+    fixture.List("f0");
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        fixture.list.DeleteAllItems();
+        InsertFile(fixture.list, fixture.folder.PathOf(from));
+        fixture.SetNew(0, to);
+        ASSERT_EQ(RenameJob(fixture.list).Run(), 0);
+    };
+    for (int i = 0; i < 10; ++i) rename("f" + std::to_string(i), "f" + std::to_string(i + 1));
+    UndoCandidate last;
+    ASSERT_TRUE(FindUndoableJob(last));
+    EXPECT_EQ(UndoJob(last).renamedBack, 1);
+    rename("f9", "g");
+    for (int i = 9; i >= 0; --i) {
+        UndoCandidate candidate;
+        ASSERT_TRUE(FindUndoableJob(candidate)) << i;
+        EXPECT_EQ(UndoJob(candidate).renamedBack, 1) << i;
+        EXPECT_EQ(fixture.Files(), (FileMap{{"f" + std::to_string(i), RenameFixture::ContentOf("f0")}}));
+    }
+}
+
 // The job is called finished only once every folder it changed is flushed,
 // and the records' folder is flushed into its parent when it is made.
 TEST_F(Recovery, FoldersAreFlushedBeforeTheJobIsCalledFinished) {
