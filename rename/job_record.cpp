@@ -662,13 +662,34 @@ std::string CheckedLine(std::string line) {
     return line;
 }
 
+// Whether the open record's last bytes are one of `lines`.
+bool EndsWithLine(int fd, std::initializer_list<std::string> lines) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
+    char tail[32];
+    if (pread(fd, tail, sizeof tail, info.st_size - 32) != 32) return false;
+    const std::string_view end(tail, sizeof tail);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return end.ends_with(line); });
+}
+
+// Keeps the newest records until kKeptJobRecords of them are in effect (an
+// undone job is not) and drops the finished ones older than that.
 void DropOldest(std::string_view prefix) {
     const std::vector<std::string> records = NamesIn(JobRecordFolder(), prefix, kRecordEnd);
-    for (std::size_t i = 0; i + kKeptJobRecords < records.size(); ++i) {
+    std::size_t inEffect = 0;
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
         int fd = -1;
-        if (LockJobRecord(records[i], fd) != 0) continue;
+        if (LockJobRecord(*record, fd) != 0) {
+            ++inEffect;  // a job still running
+            continue;
+        }
         // An unfinished record waits for its recovery.
-        if (EndsFinished(fd)) unlink(records[i].c_str());
+        if (inEffect >= kKeptJobRecords && EndsFinished(fd)) {
+            unlink(record->c_str());
+        } else if (!EndsWithLine(fd, {CheckedLine("undone")})) {
+            ++inEffect;
+        }
         close(fd);
     }
 }
@@ -887,12 +908,7 @@ int LockJobRecord(const std::string& path, int& fd) {
 }
 
 bool EndsFinished(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
-    char tail[32];
-    if (pread(fd, tail, sizeof tail, info.st_size - 32) != 32) return false;
-    const std::string_view end(tail, sizeof tail);
-    return end.ends_with(CheckedLine("finished")) || end.ends_with(CheckedLine("undone"));
+    return EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone")});
 }
 
 std::string SetDamagedRecordAside(const std::string& path) {

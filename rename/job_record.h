@@ -50,7 +50,8 @@
 #include "rename/executor.h"
 #include "rename/plan.h"
 
-// How many records of each kind are kept; older finished ones are dropped.
+// How many records of each kind are kept in effect (an undone job is not);
+// older finished ones are dropped.
 inline constexpr std::size_t kKeptJobRecords = 10;
 
 // The folder of the records (created on demand), ending with "/".
@@ -132,7 +133,7 @@ bool EndsFinished(int fd);
 // Moves a damaged record to damaged/ beside the records; its new path.
 std::string SetDamagedRecordAside(const std::string& path);
 
-// Drops the oldest finished records beyond kKeptJobRecords of each kind, and
-// half-written records of jobs that died before they moved anything; never
-// one that is locked.
+// Drops the oldest finished records beyond kKeptJobRecords in effect of each
+// kind, and half-written records of jobs that died before they moved
+// anything; never one that is locked.
 void DropOldJobRecords();
