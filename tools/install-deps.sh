@@ -11,6 +11,7 @@ packages=(
   exfat-fuse exfatprogs
   libcli11-dev libblkid-dev libpcre2-dev
   desktop-file-utils appstream man-db dpkg-dev file
+  strace
 )
 
 missing=()
