@@ -498,6 +498,29 @@ TEST_F(CliTest, CtrlCWhileADryRunPlansStopsIt) {
     EXPECT_EQ(result.status, 130) << result.out << result.err;
 }
 
+// Recovery and undo find a job's folder where it was without looking at every
+// other mount of the machine: a network share that hangs, or one mounted on
+// demand, must not hold them up. Here /proc and /sys stand for those.
+TEST_F(CliTest, RecoveryAndUndoLeaveOtherMountsAlone) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    RunProgram({"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:signal=KILL:when=2",
+                QUORVEL_CLI_PATH, "-y", "-p", "${id}.x", folder_.Path()});
+    const std::string trace = state_.PathOf("trace");
+    for (const char* run : {"--recover", "--undo"}) {
+        const Result result =
+            RunProgram({"strace", "-f", "-o", trace, "-e", "trace=stat,newfstatat,statfs",
+                        QUORVEL_CLI_PATH, run, "-y"});
+        EXPECT_EQ(result.status, 0) << run << result.err;
+        std::ifstream file(trace);
+        const std::string calls(std::istreambuf_iterator<char>(file), {});
+        for (const char* other : {"\"/proc/\"", "\"/sys/\""})
+            EXPECT_EQ(calls.find(other), std::string::npos) << run << " looked at " << other;
+    }
+    EXPECT_EQ(Content("a"), "content of a");
+    EXPECT_EQ(Content("b"), "content of b");
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});
