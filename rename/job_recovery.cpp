@@ -34,14 +34,21 @@ bool MountedAgainWithNewInodes(int fd, const PlanFolder& planned) {
 }
 
 // Opens a plan's folder where it is now: under its recorded path, or where
-// its file system is mounted now.
-FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places) {
-    std::vector<std::string> paths{planned.path};
-    for (std::string& path : places.PathsNow(planned.place)) paths.push_back(std::move(path));
-    for (const std::string& path : paths) {
+// its file system is mounted now. The mounts are looked at only when the
+// recorded path fails: looking at one may wait on a network or mount a
+// drive on demand.
+FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places,
+                               std::string* where = nullptr) {
+    const auto open = [&](const std::string& path) {
         FolderHandle handle;
-        if (OpenFolder(path, handle) == 0 && IsPlannedFolder(handle.fd(), path, planned, places))
-            return handle;
+        if (OpenFolder(path, handle) != 0 || !IsPlannedFolder(handle.fd(), path, planned, places))
+            return FolderHandle();
+        if (where != nullptr) *where = path;
+        return handle;
+    };
+    if (FolderHandle handle = open(planned.path); handle.valid()) return handle;
+    for (const std::string& path : places.PathsNow(planned.place)) {
+        if (FolderHandle handle = open(path); handle.valid()) return handle;
     }
     return {};
 }
@@ -278,20 +285,12 @@ PlannedJob PlanUndo(const UndoCandidate& candidate) {
         // The folder where it is now, if its drive was mounted elsewhere.
         if (!looked[row.folder]) {
             looked[row.folder] = true;
-            std::vector<std::string> now{done.folders[row.folder].path};
-            for (std::string& path : places.PathsNow(done.folders[row.folder].place))
-                now.push_back(std::move(path));
-            paths[row.folder] = now.front();
-            for (const std::string& path : now) {
-                FolderHandle handle;
-                if (OpenFolder(path, handle) == 0 &&
-                    IsPlannedFolder(handle.fd(), path, done.folders[row.folder], places)) {
-                    paths[row.folder] = path;
-                    byName[row.folder] = MountedAgainWithNewInodes(handle.fd(),
-                                                                   done.folders[row.folder]);
-                    break;
-                }
-            }
+            paths[row.folder] = done.folders[row.folder].path;
+            const FolderHandle handle =
+                OpenPlannedFolder(done.folders[row.folder], places, &paths[row.folder]);
+            if (handle.valid())
+                byName[row.folder] =
+                    MountedAgainWithNewInodes(handle.fd(), done.folders[row.folder]);
         }
         if (byName[row.folder]) {
             planner.Add(paths[row.folder], candidate.job.NameNow(index), row.oldName);
