@@ -472,10 +472,10 @@ TEST_F(CliTest, AFileGivenANameOfItsOwnIsNamed) {
     Make({"c0.dat", "c1.dat", "c2.dat"});
     // The cycle's fourth move fails: c0 stays, so c2's file, parked, finds
     // its old name taken by c1's.
-    const Result result = RunProgram(
-        {"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:error=EIO:when=4",
-         QUORVEL_CLI_PATH, "-y", "-p", "c${i}.${ext}", folder_.PathOf("c2.dat"),
-         folder_.PathOf("c0.dat"), folder_.PathOf("c1.dat")});
+    const Result result =
+        RunProgram({"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:error=EIO:when=4",
+                    QUORVEL_CLI_PATH, "-y", "-p", "c${i}.${ext}", folder_.PathOf("c2.dat"),
+                    folder_.PathOf("c0.dat"), folder_.PathOf("c1.dat")});
     EXPECT_EQ(result.status, 1);
     ASSERT_EQ(Content("c0 (recovered).dat"), "content of c2.dat");
     EXPECT_NE(result.err.find("given a name of its own:\n" + folder_.PathOf("c0 (recovered).dat")),
@@ -491,10 +491,9 @@ TEST_F(CliTest, CtrlCWhileADryRunPlansStopsIt) {
     std::string folder = folder_.Path();
     folder.pop_back();
     // The folder is read twice: by the walk (two calls) and by the planner.
-    const Result result =
-        RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
-                    "inject=getdents64:signal=INT:when=3", QUORVEL_CLI_PATH, "-n", "-p",
-                    "${id}.x", folder_.Path()});
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
+                                      "inject=getdents64:signal=INT:when=3", QUORVEL_CLI_PATH, "-n",
+                                      "-p", "${id}.x", folder_.Path()});
     EXPECT_EQ(result.status, 130) << result.out << result.err;
 }
 
@@ -508,9 +507,10 @@ TEST_F(CliTest, RecoveryAndUndoLeaveOtherMountsAlone) {
                 QUORVEL_CLI_PATH, "-y", "-p", "${id}.x", folder_.Path()});
     const std::string trace = state_.PathOf("trace");
     for (const char* run : {"--recover", "--undo"}) {
-        const Result result =
-            RunProgram({"strace", "-f", "-o", trace, "-e", "trace=stat,newfstatat,statfs",
-                        QUORVEL_CLI_PATH, run, "-y"});
+        // The leak check of a sanitized build cannot run under strace.
+        const Result result = RunProgram({"strace", "-f", "-o", trace, "-E",
+                                          "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                          "trace=stat,newfstatat,statfs", QUORVEL_CLI_PATH, run, "-y"});
         EXPECT_EQ(result.status, 0) << run << result.err;
         std::ifstream file(trace);
         const std::string calls(std::istreambuf_iterator<char>(file), {});

@@ -168,7 +168,7 @@ TEST_F(JobRecordTest, RecoveryMessages) {
               "is:\n/d/qkzvhwpa.mzt");
     report.unplaced.push_back("/d/ajdkeiwq.pqo");
     EXPECT_NE(RecoveryMessage(report).find("\nThese files could not be placed and are still where "
-                                          "they are:\n/d/qkzvhwpa.mzt\n/d/ajdkeiwq.pqo"),
+                                           "they are:\n/d/qkzvhwpa.mzt\n/d/ajdkeiwq.pqo"),
               std::string::npos)
         << RecoveryMessage(report);
 }

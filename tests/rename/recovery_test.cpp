@@ -240,7 +240,8 @@ TEST_F(Recovery, UndoReachesTenJobsBackAfterAnUndoAndANewJob) {
         UndoCandidate candidate;
         ASSERT_TRUE(FindUndoableJob(candidate)) << i;
         EXPECT_EQ(UndoJob(candidate).renamedBack, 1) << i;
-        EXPECT_EQ(fixture.Files(), (FileMap{{"f" + std::to_string(i), RenameFixture::ContentOf("f0")}}));
+        EXPECT_EQ(fixture.Files(),
+                  (FileMap{{"f" + std::to_string(i), RenameFixture::ContentOf("f0")}}));
     }
 }
 
