@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -192,6 +193,7 @@ int Undo(const Options& options) {
     }
     {
         const PlannedJob undo = PlanUndo(candidate);
+        if (stopRequested.load()) return Stopped(0, true);
         ShowPlan(undo.plan.rows.size(), RowsOf(undo.plan), options.json);
         if (options.dryRun) return undo.plan.Failing() == 0 ? kSuccess : kSomeFailed;
     }
@@ -236,8 +238,15 @@ bool Collect(const Options& options, JobRows& rows) {
         }
         std::vector<UnreadableFolder> unreadable;
         rows.AddFolder(folder, options.recursive, &unreadable);
-        for (const UnreadableFolder& below : unreadable)
+        for (const UnreadableFolder& below : unreadable) {
+            // The folder itself listed only in part: nothing of it is renamed.
+            if (below.path == folder) {
+                Say(EscapedForTerminal(path) + ": the folder cannot be read: " +
+                    std::strerror(below.error));
+                return false;
+            }
             Say("left out " + PathProblem(below.path, below.error));
+        }
         foldersNotRead += unreadable.size();
         if (stopRequested.load()) return true;
     }
@@ -309,6 +318,7 @@ int Rename(const Options& options, Session& session) {
     }
 
     PlannedJob& job = session.job.emplace(planner.Finish());
+    if (stopRequested.load()) return Stopped(0, false);
     Plan& plan = job.plan;
     const std::size_t count = plan.rows.size();
     const auto rowAt = [&](std::size_t i) {
@@ -376,6 +386,8 @@ int Rename(const Options& options, Session& session) {
     } else {
         SayWhyRowsFailed(plan, outcome, rows);
     }
+    if (const std::string elsewhere = ElsewhereMessage(plan, outcome); !elsewhere.empty())
+        Say(elsewhere);
     if (outcome.stopped) return Stopped(outcome.Renamed(), false);
     if (outcome.Failed() != 0 || !outcome.complete) {
         Finally(kRenameSomeFailed, options.json);

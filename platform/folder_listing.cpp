@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,7 +45,10 @@ std::optional<FolderListing> ListFolder(const std::string& folder) {
     if (!dir) return std::nullopt;
     std::string names;
     std::vector<Listed> listed;
-    while (const dirent* item = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;  // readdir sets it only when it fails
+        const dirent* item = readdir(dir.get());
+        if (item == nullptr) break;
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
         const auto [isFolder, isLink] = KindOf(folder, *item);
@@ -52,6 +56,7 @@ std::optional<FolderListing> ListFolder(const std::string& folder) {
                           static_cast<std::uint32_t>(name.size()), isFolder, isLink});
         names += name;
     }
+    if (errno != 0) return std::nullopt;
     // Each name's key is made once, into one buffer; the sort moves small
     // records and compares keys with memcmp.
     std::string keys(names.size(), '\0');

@@ -18,8 +18,9 @@ class FolderListing;
 // The entries of `folder` (which ends with "/"), without "." and "..", sorted
 // by name with ASCII letters upper-cased, then byte for byte, so that a
 // folder's files always come in the same visible order. The listing is read
-// whole and closed before it is returned; nullopt when it cannot be opened,
-// with errno saying why.
+// whole and closed before it is returned; nullopt when it cannot be opened or
+// read to its end (a listing cut short would pass off the files it missed as
+// files that are not there), with errno saying why.
 std::optional<FolderListing> ListFolder(const std::string& folder);
 
 // A folder's entries, their names kept in one buffer: a folder of a million

@@ -70,8 +70,10 @@ private:
     void PlaceFromTemporary(std::uint32_t index);
     int ReplaceCountedTarget(std::uint32_t index);
     void PutBack(std::uint32_t index, RowResult failure);
+    void PutTargetBack(std::uint32_t index);
     Where Locate(std::uint32_t index);
     bool IsFile(const PlanRow& row, const char* name, std::uint64_t inode) const;
+    bool DroppedSecondName(const PlanRow& row, const char* kept, const char* extra);
     bool CaseOnlyAtNew(const PlanRow& row);
     int MoveToTemporaryName(std::uint32_t index);
     int MoveTargetAside(std::uint32_t index);
@@ -194,8 +196,8 @@ void Executor::SettleTarget(std::uint32_t index, bool rowAtNew) {
     folderStates_[row.folder].changed = true;
     if (rowAtNew) {
         if (!WipeAside(fd, target.asideName.c_str(), aside)) outcome_.complete = false;
-    } else if (MoveNoReplaceAt(fd, target.asideName.c_str(), target.name) != 0) {
-        outcome_.elsewhere.push_back({index, target.asideName.c_str(), true});
+    } else {
+        PutTargetBack(index);
     }
 }
 
@@ -284,6 +286,27 @@ void Executor::PutBack(std::uint32_t index, RowResult failure) {
     Done(index, failure, Where::Temporary);
 }
 
+// A target moved aside goes back to its name; where another file took that
+// name meanwhile, to a visible name of its own.
+void Executor::PutTargetBack(std::uint32_t index) {
+    const PlanRow& row = plan_.rows[index];
+    const PlanTarget& target = plan_.targets[static_cast<std::size_t>(row.target)];
+    const int fd = Fd(row);
+    folderStates_[row.folder].changed = true;
+    if (MoveNoReplaceAt(fd, target.asideName.c_str(), target.name) == 0) return;
+    const std::uint64_t limit = NameLimitAt(fd);
+    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+        const std::string name = RecoveredName(target.name, attempt, limit);
+        const int error = MoveNoReplaceAt(fd, target.asideName.c_str(), name.c_str());
+        if (error == EEXIST) continue;
+        if (error != 0) break;
+        outcome_.elsewhere.push_back({index, name, false, true});
+        return;
+    }
+    outcome_.elsewhere.push_back({index, target.asideName.c_str(), true, true});
+    outcome_.complete = false;
+}
+
 // Moves the counted target aside, checks that it is the file counted, moves
 // the row's file in and only then destroys what was moved aside. Whatever
 // fails first, the target is back under its name.
@@ -298,6 +321,7 @@ int Executor::ReplaceCountedTarget(std::uint32_t index) {
         if (const int error = QueryStatusAt(fd, target.asideName.c_str(), aside)) return error;
         movedAside = aside.exists &&
                      IsFile(row, target.asideName.c_str(), target.inode);
+        if (movedAside) DroppedSecondName(row, target.asideName.c_str(), target.name);
     }
     if (!movedAside) {
         FileStatus now;
@@ -309,14 +333,12 @@ int Executor::ReplaceCountedTarget(std::uint32_t index) {
         if (const int error = MoveTargetAside(index)) return error;
         if (QueryStatusAt(fd, target.asideName.c_str(), aside) != 0 || !aside.exists ||
             static_cast<std::uint64_t>(aside.identity.inode) != target.inode) {
-            if (MoveNoReplaceAt(fd, target.asideName.c_str(), target.name) != 0)
-                outcome_.complete = false;
+            PutTargetBack(index);
             return kTargetChanged;
         }
     }
     if (const int error = MoveNoReplaceAt(fd, temporary, row.newName)) {
-        if (MoveNoReplaceAt(fd, target.asideName.c_str(), target.name) != 0)
-            outcome_.complete = false;
+        PutTargetBack(index);
         return error;
     }
     if (!WipeAside(fd, target.asideName.c_str(), aside)) outcome_.complete = false;
@@ -343,10 +365,28 @@ bool Executor::CaseOnlyAtNew(const PlanRow& row) {
     return atNew;
 }
 
+// Where moves go by link and unlink, a move cut short between the two leaves
+// the file under both names: the move is completed by dropping `extra`, once
+// it is known to be the very file at `kept` (never where inode numbers were
+// made up anew, nor for two spellings of one name).
+bool Executor::DroppedSecondName(const PlanRow& row, const char* kept, const char* extra) {
+    if (folderStates_[row.folder].renamedOnMount) return false;
+    FileStatus first;
+    FileStatus second;
+    if (QueryStatusAt(Fd(row), kept, first) != 0 || QueryStatusAt(Fd(row), extra, second) != 0 ||
+        !first.exists || !second.exists || first.identity != second.identity || second.links < 2)
+        return false;
+    folderStates_[row.folder].changed = true;
+    return RemoveFileAt(Fd(row), extra) == 0;
+}
+
 Executor::Where Executor::Locate(std::uint32_t index) {
     const PlanRow& row = plan_.rows[index];
-    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode))
+    if (!row.temporaryName.empty() && IsFile(row, row.temporaryName.c_str(), row.inode)) {
+        if (DroppedSecondName(row, row.newName, row.temporaryName.c_str())) return Where::New;
+        DroppedSecondName(row, row.temporaryName.c_str(), row.oldName);
         return Where::Temporary;
+    }
     const bool atNew = IsFile(row, row.newName, row.inode);
     const bool atOld = IsFile(row, row.oldName, row.inode);
     // Both names found: one file under two spellings where the folder

@@ -45,6 +45,9 @@ struct JobOutcome {
         std::uint32_t row;
         std::string name;
         bool temporary;  // still under its temporary name: nothing could move it
+        // The row's confirmed target, kept since the row's file did not take
+        // its name, which another file holds now.
+        bool target = false;
     };
     std::vector<Elsewhere> elsewhere;
     int movedOn = 0;    // files this run moved to their new names

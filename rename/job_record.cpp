@@ -434,6 +434,8 @@ bool RecordReader::RowLine(const std::array<std::string_view, 8>& f, std::size_t
         if (kind.front() == '+') kind.remove_prefix(1);
         if (!ReadNumber(kind, delta) || delta == 1) return Fail("a row's place is malformed");
     }
+    // The place before is within [-1, INT32_MAX), so the sum cannot overflow.
+    if (delta <= -INT32_MAX || delta >= INT32_MAX) return Fail("a row's place is out of range");
     const std::int64_t listRow = previous_ + delta;
     if (listRow < 0 || listRow >= INT32_MAX) return Fail("a row's place is out of range");
     previous_ = listRow;
@@ -660,13 +662,34 @@ std::string CheckedLine(std::string line) {
     return line;
 }
 
+// Whether the open record's last bytes are one of `lines`.
+bool EndsWithLine(int fd, std::initializer_list<std::string> lines) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
+    char tail[32];
+    if (pread(fd, tail, sizeof tail, info.st_size - 32) != 32) return false;
+    const std::string_view end(tail, sizeof tail);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return end.ends_with(line); });
+}
+
+// Keeps the newest records until kKeptJobRecords of them are in effect (an
+// undone job is not) and drops the finished ones older than that.
 void DropOldest(std::string_view prefix) {
     const std::vector<std::string> records = NamesIn(JobRecordFolder(), prefix, kRecordEnd);
-    for (std::size_t i = 0; i + kKeptJobRecords < records.size(); ++i) {
+    std::size_t inEffect = 0;
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
         int fd = -1;
-        if (LockJobRecord(records[i], fd) != 0) continue;
+        if (LockJobRecord(*record, fd) != 0) {
+            ++inEffect;  // a job still running
+            continue;
+        }
         // An unfinished record waits for its recovery.
-        if (EndsFinished(fd)) unlink(records[i].c_str());
+        if (inEffect >= kKeptJobRecords && EndsFinished(fd)) {
+            unlink(record->c_str());
+        } else if (!EndsWithLine(fd, {CheckedLine("undone")})) {
+            ++inEffect;
+        }
         close(fd);
     }
 }
@@ -681,6 +704,12 @@ int RecordedJob::Renamed() const {
 
 bool RecordedJob::WasRenamed(std::uint32_t row) const {
     return RowPlanMoves(plan.rows[row].status) && !failed[row];
+}
+
+bool RecordedJob::WasMoved(std::uint32_t row) const {
+    if (WasRenamed(row)) return true;
+    return std::any_of(placed.begin(), placed.end(),
+                       [&](const Placed& other) { return other.row == row; });
 }
 
 std::string_view RecordedJob::NameNow(std::uint32_t row) const {
@@ -712,7 +741,7 @@ bool ParseJobRecord(std::string_view text, RecordedJob& job, std::string* damage
 }
 
 int ReadJobRecord(const std::string& path, RecordedJob& job, std::string* damage) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) return errno;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -852,7 +881,7 @@ int JobRecord::Finish(const Plan& plan, const JobOutcome& outcome) {
             lines += CheckedLine("failed " + std::to_string(index));
     }
     for (const JobOutcome::Elsewhere& elsewhere : outcome.elsewhere) {
-        if (elsewhere.temporary) continue;
+        if (elsewhere.temporary || elsewhere.target) continue;
         std::string line = "placed " + std::to_string(elsewhere.row) + " ";
         AppendEscaped(line, elsewhere.name);
         lines += CheckedLine(std::move(line));
@@ -879,12 +908,7 @@ int LockJobRecord(const std::string& path, int& fd) {
 }
 
 bool EndsFinished(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
-    char tail[32];
-    if (pread(fd, tail, sizeof tail, info.st_size - 32) != 32) return false;
-    const std::string_view end(tail, sizeof tail);
-    return end.ends_with(CheckedLine("finished")) || end.ends_with(CheckedLine("undone"));
+    return EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone")});
 }
 
 std::string SetDamagedRecordAside(const std::string& path) {

@@ -50,7 +50,8 @@
 #include "rename/executor.h"
 #include "rename/plan.h"
 
-// How many records of each kind are kept; older finished ones are dropped.
+// How many records of each kind are kept in effect (an undone job is not);
+// older finished ones are dropped.
 inline constexpr std::size_t kKeptJobRecords = 10;
 
 // The folder of the records (created on demand), ending with "/".
@@ -77,6 +78,8 @@ struct RecordedJob {
     int Renamed() const;
     std::string_view NameNow(std::uint32_t row) const;
     bool WasRenamed(std::uint32_t row) const;
+    // Renamed, or given a name of its own when it could take neither name.
+    bool WasMoved(std::uint32_t row) const;
 };
 
 // The text of a plan as its record begins.
@@ -130,7 +133,7 @@ bool EndsFinished(int fd);
 // Moves a damaged record to damaged/ beside the records; its new path.
 std::string SetDamagedRecordAside(const std::string& path);
 
-// Drops the oldest finished records beyond kKeptJobRecords of each kind, and
-// half-written records of jobs that died before they moved anything; never
-// one that is locked.
+// Drops the oldest finished records beyond kKeptJobRecords in effect of each
+// kind, and half-written records of jobs that died before they moved
+// anything; never one that is locked.
 void DropOldJobRecords();

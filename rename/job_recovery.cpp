@@ -34,14 +34,21 @@ bool MountedAgainWithNewInodes(int fd, const PlanFolder& planned) {
 }
 
 // Opens a plan's folder where it is now: under its recorded path, or where
-// its file system is mounted now.
-FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places) {
-    std::vector<std::string> paths{planned.path};
-    for (std::string& path : places.PathsNow(planned.place)) paths.push_back(std::move(path));
-    for (const std::string& path : paths) {
+// its file system is mounted now. The mounts are looked at only when the
+// recorded path fails: looking at one may wait on a network or mount a
+// drive on demand.
+FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places,
+                               std::string* where = nullptr) {
+    const auto open = [&](const std::string& path) {
         FolderHandle handle;
-        if (OpenFolder(path, handle) == 0 && IsPlannedFolder(handle.fd(), path, planned, places))
-            return handle;
+        if (OpenFolder(path, handle) != 0 || !IsPlannedFolder(handle.fd(), path, planned, places))
+            return FolderHandle();
+        if (where != nullptr) *where = path;
+        return handle;
+    };
+    if (FolderHandle handle = open(planned.path); handle.valid()) return handle;
+    for (const std::string& path : places.PathsNow(planned.place)) {
+        if (FolderHandle handle = open(path); handle.valid()) return handle;
     }
     return {};
 }
@@ -69,13 +76,27 @@ FolderHandles OpenFolders(const Plan& plan,
     return handles;
 }
 
+// The paths of the files under neither name: given one of their own, or
+// left where nothing could move them.
+void NoteElsewhere(const Plan& plan, const JobOutcome& outcome, std::vector<std::string>& placed,
+                   std::vector<std::string>& unplaced) {
+    for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
+        const std::string path = plan.FolderOf(plan.rows[file.row]) + file.name;
+        (file.temporary ? unplaced : placed).push_back(path);
+    }
+}
+
 void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome) {
     report.movedOn += outcome.movedOn;
     report.movedBack += outcome.movedBack;
-    for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
-        (file.temporary ? report.unplaced : report.placed)
-            .push_back(plan.FolderOf(plan.rows[file.row]) + file.name);
-    }
+    NoteElsewhere(plan, outcome, report.placed, report.unplaced);
+}
+
+// Whether something under a record's name is not a regular file (a symbolic
+// link, a pipe, a folder): never a record this program wrote.
+bool NotARecordFile(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 std::string RecordFolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
@@ -116,6 +137,28 @@ std::string Paths(const std::vector<std::string>& paths) {
     return text;
 }
 
+// A paragraph on each kind of file under neither name, each beginning with a
+// line feed.
+std::string ElsewhereText(const std::vector<std::string>& placed,
+                          const std::vector<std::string>& unplaced) {
+    std::string text;
+    if (!placed.empty()) {
+        text += placed.size() == 1
+                    ? "\nThis file could take neither its new nor its old name and was given "
+                      "a name of its own:"
+                    : "\nThese files could take neither their new nor their old names and were "
+                      "given names of their own:";
+        text += Paths(placed);
+    }
+    if (!unplaced.empty()) {
+        text += unplaced.size() == 1
+                    ? "\nThis file could not be placed and is still where it is:"
+                    : "\nThese files could not be placed and are still where they are:";
+        text += Paths(unplaced);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string FilesCount(int count) {
@@ -126,6 +169,10 @@ RecoveryReport RecoverInterruptedJobs(const std::atomic<bool>* stop) {
     RecoveryReport report;
     for (const std::string& path : ListAllJobRecords()) {
         if (stop != nullptr && stop->load()) break;
+        if (NotARecordFile(path)) {
+            report.damaged.push_back(SetDamagedRecordAside(path));
+            continue;
+        }
         int fd = -1;
         // A record another process holds belongs to a job still running.
         if (LockJobRecord(path, fd) != 0) continue;
@@ -152,7 +199,7 @@ RecoveryReport RecoverInterruptedJobs(const std::atomic<bool>* stop) {
 bool InterruptedJobWaits() {
     for (const std::string& path : ListAllJobRecords()) {
         int fd = -1;
-        if (LockJobRecord(path, fd) != 0) continue;
+        if (NotARecordFile(path) || LockJobRecord(path, fd) != 0) continue;
         const bool finished = EndsFinished(fd);
         close(fd);
         if (!finished) return true;
@@ -175,18 +222,7 @@ std::string RecoveryMessage(const RecoveryReport& report) {
                                  : " were moved on to their new names and ") +
             std::to_string(report.movedBack) +
             (report.movedBack == 1 ? " back to its old name." : " back to their old names.");
-    if (!report.placed.empty()) {
-        text += report.placed.size() == 1
-                    ? "\nThis file could take neither its new nor its old name and was given "
-                      "a name of its own:"
-                    : "\nThese files could take neither their new nor their old names and were "
-                      "given names of their own:";
-        text += Paths(report.placed);
-    }
-    if (!report.unplaced.empty()) {
-        text += "\nThese files could not be placed and are still where they are:";
-        text += Paths(report.unplaced);
-    }
+    text += ElsewhereText(report.placed, report.unplaced);
     for (const RecoveryReport::MissingFolder& missing : report.missing) {
         text += "\nThe folder " + missing.folder +
                 " could not be found; the job will be finished at a later start once it is "
@@ -194,6 +230,14 @@ std::string RecoveryMessage(const RecoveryReport& report) {
         for (const std::string& name : missing.files) text += "\n" + missing.folder + name;
     }
     return text;
+}
+
+std::string ElsewhereMessage(const Plan& plan, const JobOutcome& outcome) {
+    std::vector<std::string> placed;
+    std::vector<std::string> unplaced;
+    NoteElsewhere(plan, outcome, placed, unplaced);
+    const std::string text = ElsewhereText(placed, unplaced);
+    return text.empty() ? text : text.substr(1);
 }
 
 bool FindUndoableJob(UndoCandidate& candidate) {
@@ -236,25 +280,17 @@ PlannedJob PlanUndo(const UndoCandidate& candidate) {
     options.undoes = candidate.path.substr(candidate.path.rfind('/') + 1);
     Planner planner(options, done.order.size());
     for (const std::uint32_t index : done.order) {
-        if (!candidate.job.WasRenamed(index)) continue;
+        if (!candidate.job.WasMoved(index)) continue;
         const PlanRow& row = done.rows[index];
         // The folder where it is now, if its drive was mounted elsewhere.
         if (!looked[row.folder]) {
             looked[row.folder] = true;
-            std::vector<std::string> now{done.folders[row.folder].path};
-            for (std::string& path : places.PathsNow(done.folders[row.folder].place))
-                now.push_back(std::move(path));
-            paths[row.folder] = now.front();
-            for (const std::string& path : now) {
-                FolderHandle handle;
-                if (OpenFolder(path, handle) == 0 &&
-                    IsPlannedFolder(handle.fd(), path, done.folders[row.folder], places)) {
-                    paths[row.folder] = path;
-                    byName[row.folder] = MountedAgainWithNewInodes(handle.fd(),
-                                                                   done.folders[row.folder]);
-                    break;
-                }
-            }
+            paths[row.folder] = done.folders[row.folder].path;
+            const FolderHandle handle =
+                OpenPlannedFolder(done.folders[row.folder], places, &paths[row.folder]);
+            if (handle.valid())
+                byName[row.folder] =
+                    MountedAgainWithNewInodes(handle.fd(), done.folders[row.folder]);
         }
         if (byName[row.folder]) {
             planner.Add(paths[row.folder], candidate.job.NameNow(index), row.oldName);

@@ -41,6 +41,10 @@ bool InterruptedJobWaits();
 // "The last rename job was interrupted. ..." for the window and the command line.
 std::string RecoveryMessage(const RecoveryReport& report);
 
+// What a job says of its files under neither name: "This file could take
+// neither its new nor its old name ...", or nothing.
+std::string ElsewhereMessage(const Plan& plan, const JobOutcome& outcome);
+
 // The most recent recorded rename that renamed files and was not undone.
 struct UndoCandidate {
     std::string path;
@@ -52,8 +56,8 @@ bool FindUndoableJob(UndoCandidate& candidate);
 // destroyed when it did.
 std::string UndoQuestion(const UndoCandidate& candidate);
 
-// The inverse plan: each file the job renamed, under the name it has now,
-// back to its old name, destroying nothing.
+// The inverse plan: each file the job renamed or gave a name of its own,
+// under the name it has now, back to its old name, destroying nothing.
 PlannedJob PlanUndo(const UndoCandidate& candidate);
 
 struct UndoResult {

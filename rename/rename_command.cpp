@@ -68,8 +68,9 @@ void OnRename(RenameCommand& command) {
             return;
     }
 
-    RunWithProgress(command.parent, "Renaming files...",
-                    [&](const ProgressControl& control) { job->Execute(&control.stop); });
+    RunWithProgress(command.parent, "Renaming files...", [&](const ProgressControl& control) {
+        job->Execute(&control.stop, control.progress);
+    });
     {
         const CWaitCursor wait;
         job->ApplyOutcome();
@@ -98,6 +99,7 @@ void OnUndoLastRename(UndoCommand& command) {
     UndoResult result;
     const auto undo = [&](const ProgressControl& control) {
         options.stop = &control.stop;
+        options.progress = control.progress;
         result = UndoJob(candidate, options);
     };
     RunWithProgress(command.parent, "Renaming files back...", undo);

@@ -98,11 +98,13 @@ Plan PlanList(const CListCtrl& list, const RenameJobOptions& options) {
     return ListPlanner(list, options).Finish().plan;
 }
 
-const JobOutcome& RenameJob::Execute(const std::atomic<bool>* stop) {
+const JobOutcome& RenameJob::Execute(
+    const std::atomic<bool>* stop,
+    const std::function<void(std::size_t done, std::size_t total)>& progress) {
     ExecuteOptions options;
     options.record = &record_;
     options.stop = stop;
-    options.progress = options_.progress;
+    options.progress = progress ? progress : options_.progress;
     outcome_ = ::Execute(job_.plan, job_.folders, options);
     return outcome_;
 }
@@ -126,7 +128,7 @@ int RenameJob::ApplyOutcome() {
     }
     // Where a file could take neither name, the list shows where it is.
     for (const JobOutcome::Elsewhere& file : outcome_.elsewhere) {
-        if (holdsPlannedFile(file.row))
+        if (!file.target && holdsPlannedFile(file.row))
             list_.SetItemText(static_cast<int>(file.row), kOldColumn, file.name);
     }
     return failures;

@@ -60,8 +60,11 @@ public:
     // Writes the job's record before anything moves; 0 or an errno value.
     int BeginRecord() { return record_.Begin(job_.plan); }
     // Carries the plan out, with its record if one was begun. Reads and
-    // writes no list, so it may run on another thread.
-    const JobOutcome& Execute(const std::atomic<bool>* stop = nullptr);
+    // writes no list, so it may run on another thread. `progress`, when
+    // given, is told instead of the options' own.
+    const JobOutcome& Execute(
+        const std::atomic<bool>* stop = nullptr,
+        const std::function<void(std::size_t done, std::size_t total)>& progress = {});
     // Shows the outcome in the list: each renamed row's Old cell takes its
     // new name, and a file elsewhere shows where it is. Returns the rows
     // that failed.

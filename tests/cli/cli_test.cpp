@@ -513,6 +513,98 @@ TEST_F(CliTest, ADryRunLeavesAnInterruptedJobForLater) {
     EXPECT_EQ(result.err, "");
 }
 
+// A listed file that a second look at its path cannot see (a passing error
+// of the file system) is never left out of the job, to be destroyed as an
+// existing file that is not listed.
+TEST_F(CliTest, AListedFileIsNeverDestroyedAsAnUnlistedOne) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    const auto before = Tree();
+    const std::string b = folder_.PathOf("b");
+    // With -P only the calls on b's path count: the second looks at it again.
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", b, "-e",
+                                      "inject=newfstatat:error=EIO:when=2", QUORVEL_CLI_PATH, "-y",
+                                      "--overwrite", "-p", "b", folder_.PathOf("a"), b});
+    EXPECT_NE(result.status, 0) << result.out;
+    EXPECT_EQ(Tree(), before) << result.out;
+}
+
+// A folder whose listing fails part way (a passing error of the file system)
+// is never taken for a folder of fewer files: a file the listing missed would
+// be an existing file that is not listed, destroyed by the row taking its name.
+TEST_F(CliTest, AFolderListedOnlyInPartIsNotRenamed) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    folder_.File("target.txt", "precious");
+    // Enough names that reading the folder takes several calls.
+    for (int i = 0; i < 3000; ++i) std::ofstream(folder_.PathOf("a" + std::to_string(10000 + i)));
+    const auto before = Tree();
+    std::string folder = folder_.Path();
+    folder.pop_back();
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
+                                      "inject=getdents64:error=EIO:when=2", QUORVEL_CLI_PATH, "-y",
+                                      "--overwrite", "-p", "target.txt", folder_.Path()});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("the folder cannot be read"), std::string::npos) << result.err;
+    EXPECT_EQ(Content("target.txt"), "precious");
+    EXPECT_EQ(Tree(), before);
+}
+
+// A file that could take neither its new nor its old name gets a name of its
+// own, and the job says which, so that the user can find it.
+TEST_F(CliTest, AFileGivenANameOfItsOwnIsNamed) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"c0.dat", "c1.dat", "c2.dat"});
+    // The cycle's fourth move fails: c0 stays, so c2's file, parked, finds
+    // its old name taken by c1's.
+    const Result result =
+        RunProgram({"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:error=EIO:when=4",
+                    QUORVEL_CLI_PATH, "-y", "-p", "c${i}.${ext}", folder_.PathOf("c2.dat"),
+                    folder_.PathOf("c0.dat"), folder_.PathOf("c1.dat")});
+    EXPECT_EQ(result.status, 1);
+    ASSERT_EQ(Content("c0 (recovered).dat"), "content of c2.dat");
+    EXPECT_NE(result.err.find("given a name of its own:\n" + folder_.PathOf("c0 (recovered).dat")),
+              std::string::npos)
+        << result.err;
+}
+
+// Ctrl-C while the plan is made stops a run that changes nothing too, with
+// the status that tells a script so.
+TEST_F(CliTest, CtrlCWhileADryRunPlansStopsIt) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    std::string folder = folder_.Path();
+    folder.pop_back();
+    // The folder is read twice: by the walk (two calls) and by the planner.
+    const Result result = RunProgram({"strace", "-f", "-o", "/dev/null", "-P", folder, "-e",
+                                      "inject=getdents64:signal=INT:when=3", QUORVEL_CLI_PATH, "-n",
+                                      "-p", "${id}.x", folder_.Path()});
+    EXPECT_EQ(result.status, 130) << result.out << result.err;
+}
+
+// Recovery and undo find a job's folder where it was without looking at every
+// other mount of the machine: a network share that hangs, or one mounted on
+// demand, must not hold them up. Here /proc and /sys stand for those.
+TEST_F(CliTest, RecoveryAndUndoLeaveOtherMountsAlone) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    Make({"a", "b"});
+    RunProgram({"strace", "-f", "-o", "/dev/null", "-e", "inject=renameat2:signal=KILL:when=2",
+                QUORVEL_CLI_PATH, "-y", "-p", "${id}.x", folder_.Path()});
+    const std::string trace = state_.PathOf("trace");
+    for (const char* run : {"--recover", "--undo"}) {
+        // The leak check of a sanitized build cannot run under strace.
+        const Result result = RunProgram({"strace", "-f", "-o", trace, "-E",
+                                          "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                          "trace=stat,newfstatat,statfs", QUORVEL_CLI_PATH, run, "-y"});
+        EXPECT_EQ(result.status, 0) << run << result.err;
+        std::ifstream file(trace);
+        const std::string calls(std::istreambuf_iterator<char>(file), {});
+        for (const char* other : {"\"/proc/\"", "\"/sys/\""})
+            EXPECT_EQ(calls.find(other), std::string::npos) << run << " looked at " << other;
+    }
+    EXPECT_EQ(Content("a"), "content of a");
+    EXPECT_EQ(Content("b"), "content of b");
+}
+
 // Without a record nothing is renamed, unless --no-record says so.
 TEST_F(CliTest, NoRecordNoJobUnlessAsked) {
     Make({"a"});

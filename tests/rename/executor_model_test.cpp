@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -225,11 +226,16 @@ struct Durable {
     off_t length = -1;
 };
 
+// Where the file system refuses no-replace moves, each move is a link and an
+// unlink: the hook refuses them as such a file system does.
+int RefusedByLinkFileSystem(FileOp op) { return op == FileOp::MoveNoReplace ? EINVAL : 0; }
+
 // Kills the process at its k-th file operation, noting how much of the
 // record its flushes made durable.
 struct Killer {
     int k;
     Durable* durable;
+    bool byLink = false;  // moves go by link and unlink
     int count = 0;
     std::string flushing;
     int operator()(FileOp op, const std::string& name) {
@@ -242,18 +248,18 @@ struct Killer {
         if (++count == k) kill(getpid(), SIGKILL);
         if (op == FileOp::Sync && (name.ends_with(".record") || name.ends_with(".partial")))
             flushing = name;
-        return 0;
+        return byLink ? RefusedByLinkFileSystem(op) : 0;
     }
 };
 
 // Runs the scene's job in a child killed at its k-th file operation; false
 // when the job ended before it.
-bool KilledAt(const Scene& scene, int k, Durable* durable) {
+bool KilledAt(const Scene& scene, int k, Durable* durable, bool byLink) {
     const pid_t child = fork();
     if (child == 0) {
         CListCtrl list;
         scene.List(list);
-        SetFileOpHook(Killer{k, durable, 0, {}});
+        SetFileOpHook(Killer{k, durable, byLink, 0, {}});
         RenameJob job(list);
         job.Run();
         _exit(0);
@@ -274,8 +280,10 @@ void LosePowerAfterLastFlush(const Scene& scene, const Durable& durable) {
     }
 }
 
-// The whole sweep for `shapes` in folders under `base`.
-void Sweep(const std::string& base, const std::vector<Shape>& shapes, bool powerCut) {
+// The whole sweep for `shapes` in folders under `base`; `byLink`: every
+// process moves by link and unlink.
+void Sweep(const std::string& base, const std::vector<Shape>& shapes, bool powerCut,
+           bool byLink = false) {
     auto* durable = static_cast<Durable*>(
         mmap(nullptr, sizeof(Durable), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(durable, MAP_FAILED);
@@ -283,9 +291,13 @@ void Sweep(const std::string& base, const std::vector<Shape>& shapes, bool power
         for (int k = 1;; ++k) {
             const Scene scene(base, shape);
             *durable = Durable();
-            const bool killed = KilledAt(scene, k, durable);
+            const bool killed = KilledAt(scene, k, durable, byLink);
             const std::string context = shape.name + "killed at " + std::to_string(k);
             if (killed && powerCut) LosePowerAfterLastFlush(scene, *durable);
+            if (byLink) {
+                SetFileOpHook(
+                    [](FileOp op, const std::string&) { return RefusedByLinkFileSystem(op); });
+            }
             const RecoveryReport report = RecoverInterruptedJobs();
             EXPECT_TRUE(report.damaged.empty() && report.unplaced.empty() && report.placed.empty())
                 << RecoveryMessage(report) << " " << context;
@@ -295,6 +307,7 @@ void Sweep(const std::string& base, const std::vector<Shape>& shapes, bool power
                 const UndoResult undone = UndoJob(candidate);
                 EXPECT_EQ(undone.notRenamedBack, 0) << context;
             }
+            SetFileOpHook({});
             scene.ExpectOldNames(context);
             if (!killed || ::testing::Test::HasFailure()) break;
         }
@@ -358,6 +371,14 @@ TEST(ExecutorModel, EveryShapeKilledAnywhereEndsWholeOnTmpfs) {
     const std::string base = TmpfsBase();
     if (base.empty()) GTEST_SKIP() << "no tmpfs here";
     Sweep(base, Shapes(kLargestShape, 0), false);
+}
+
+// Where no-replace moves are refused and links stand in for them, a kill
+// between a link and its unlink leaves a file under two names for a moment.
+TEST(ExecutorModel, EveryShapeKilledAnywhereEndsWholeWhereMovesGoByLink) {
+    const std::string base = TmpfsBase();
+    if (base.empty()) GTEST_SKIP() << "no tmpfs here";
+    Sweep(base, Shapes(kLargestShape - 1, kVariantsUpTo), false, true);
 }
 
 TEST(ExecutorModel, EveryShapeKilledAnywhereEndsWholeOnExfat) {

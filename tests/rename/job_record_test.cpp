@@ -164,8 +164,13 @@ TEST_F(JobRecordTest, RecoveryMessages) {
     report.unplaced = {"/d/qkzvhwpa.mzt"};
     EXPECT_EQ(RecoveryMessage(report),
               "The last rename job was interrupted. 1 file was moved on to its new name and 1 "
-              "back to its old name.\nThese files could not be placed and are still where "
-              "they are:\n/d/qkzvhwpa.mzt");
+              "back to its old name.\nThis file could not be placed and is still where it "
+              "is:\n/d/qkzvhwpa.mzt");
+    report.unplaced.push_back("/d/ajdkeiwq.pqo");
+    EXPECT_NE(RecoveryMessage(report).find("\nThese files could not be placed and are still where "
+                                           "they are:\n/d/qkzvhwpa.mzt\n/d/ajdkeiwq.pqo"),
+              std::string::npos)
+        << RecoveryMessage(report);
 }
 
 TEST_F(JobRecordTest, AChainAndACycleAreUndoneAfterARestart) {
@@ -265,6 +270,50 @@ TEST_F(JobRecordTest, ARunningJobIsLeftAlone) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Files(), (FileMap{{"b", ContentOf("a")}, {"d", ContentOf("c")}}));
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+// A second job over a folder in which another job is running never takes the
+// first one's files away from their temporary names: the first could then
+// place them nowhere, and they would keep names made from random letters.
+TEST_F(JobRecordTest, ASecondJobLeavesTheFilesOfARunningOneAlone) {
+    ListRenames({{"c2", "c0"}, {"c0", "c1"}, {"c1", "c2"}});
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The cycle waits with two of its files under temporary names.
+        int moves = 0;
+        SetFileOpHook([&](FileOp op, const std::string&) {
+            if (op == FileOp::MoveNoReplace && ++moves == 3) {
+                char c = 'x';
+                if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) _exit(3);
+            }
+            return 0;
+        });
+        RenameJob(list).Run();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    // The second job: every file of the folder gets a prefix.
+    list.DeleteAllItems();
+    for (const auto& [name, content] : Files()) {
+        InsertFile(list, folder.PathOf(name));
+        SetNew(list.GetItemCount() - 1, "x_" + name);
+    }
+    RenameJob(list).Run();
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    RecoverInterruptedJobs();
+    for (const auto& [name, content] : Files()) {
+        const std::string bare = name.starts_with("x_") ? name.substr(2) : name;
+        EXPECT_FALSE(bare.size() == 12 && bare[8] == '.') << name << ": " << content;
+    }
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,72 @@ TEST(RecordTrust, ARecordPointedAtAnotherFolderTouchesNothingThere) {
     EXPECT_TRUE(scene.OutsideUntouched());
     EXPECT_TRUE(scene.NoneTemporary());
     EXPECT_EQ(scene.Files().at("b"), RenameFixture::ContentOf("a"));
+}
+
+// Something under a record's name in the records' folder that is not a
+// regular file (a symbolic link, a pipe, a folder) is never waited for, read
+// or undone: it is set aside in damaged/ and reported once, and undo reaches
+// the real records behind it.
+TEST(RecordTrust, ARecordThatIsNotARegularFileIsSetAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& copy)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link to a record",
+         [](const std::string& path, const std::string& copy) {
+             std::filesystem::create_symlink(copy, path);
+         }},
+        {"a pipe", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); }},
+        {"a folder",
+         [](const std::string& path, const std::string&) {
+             std::filesystem::create_directory(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.ListRenames({{"a", "b"}});
+        ASSERT_EQ(RenameJob(scene.list).Run(), 0) << c.what;
+        const std::string copy = scene.outside.PathOf("copy.record");
+        std::filesystem::copy_file(ListJobRecords().back(), copy);
+        const std::string name = "job-99999999999999999999-1.record";
+        c.make(JobRecordFolder() + name, copy);
+
+        EXPECT_FALSE(InterruptedJobWaits()) << c.what;
+        const RecoveryReport report = RecoverInterruptedJobs();
+        const std::string aside = JobRecordFolder() + "damaged/" + name;
+        EXPECT_EQ(RecoveryMessage(report), "A job record could not be read: " + aside +
+                                               ". It was kept; nothing was moved.")
+            << c.what;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside))) << c.what;
+        EXPECT_FALSE(RecoverInterruptedJobs().Said()) << c.what;
+        UndoCandidate candidate;
+        ASSERT_TRUE(FindUndoableJob(candidate)) << c.what;
+        EXPECT_EQ(UndoJob(candidate).renamedBack, 1) << c.what;
+        EXPECT_EQ(scene.Files(), (FileMap{{"a", RenameFixture::ContentOf("a")}})) << c.what;
+    }
+}
+
+// A row's place is a number of any size; one at the ends of its range makes
+// the record damaged, never an overflow.
+TEST(RecordTrust, RowPlacesAtTheEndsOfTheirRangeAreDamaged) {
+    const std::string head =
+        "quorvel-job 2 rename\nfolder /d/ fsid:00000001:00000002 /d/ 1 1 2\nin 0\n";
+    const std::vector<std::string> rows = {
+        "m-9223372036854775808 a b 1 abcdefgh.ijk\n",
+        "m a b 1 abcdefgh.ijk\nm+9223372036854775807 c d 2 bcdefghi.jkl\n",
+        "m a b 1 abcdefgh.ijk\nm-9223372036854775808 c d 2 bcdefghi.jkl\n",
+    };
+    for (const std::string& row : rows) {
+        const std::string count = std::to_string(std::count(row.begin(), row.end(), '\n'));
+        RecordedJob job;
+        std::string damage;
+        EXPECT_FALSE(ParseJobRecord(Resealed(head + row + "plan " + count + " 0 " +
+                                             std::string(16, '0') + "\n"),
+                                    job, &damage))
+            << row;
+        EXPECT_EQ(damage, "a row's place is out of range") << row;
+    }
 }
 
 }  // namespace

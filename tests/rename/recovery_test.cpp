@@ -107,6 +107,49 @@ TEST_F(Recovery, FindsAnExfatFolderMountedElsewhere) {
     RecoverOnAnotherMount(DiskImage::Kind::Exfat);
 }
 
+// A job killed before its first move on a drive that is then plugged in
+// again elsewhere, where file numbers are made up anew: recovery must not
+// take a cycle that never started for one that is done, nor a row whose
+// target is still there for one that replaced it. Otherwise the record claims
+// renames that never happened, and undo then moves each file of the cycle to
+// another file's name.
+TEST_F(Recovery, AJobThatNeverStartedOnADriveMountedElsewhereIsNotTakenForDone) {
+    const std::vector<std::pair<std::string, std::string>> target = {{"e", "t"}};
+    for (const auto* renames : {&kCycle, &target}) {
+        DiskImage disk(DiskImage::Kind::Exfat);
+        if (!disk.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
+        const std::string folder = disk.Path() + "photos/";
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "t") << "theirs";
+        KilledBeforeMove(1, [&] {
+            CListCtrl list;
+            ListIn(list, folder, *renames);
+            RenameJob(list).Run();
+        });
+        ASSERT_TRUE(disk.Mount("elsewhere"));
+        const std::string moved = disk.Path() + "photos/";
+        const std::string context = renames->front().first + " to " + renames->front().second;
+
+        RecoverInterruptedJobs();
+        FileMap files = FilesIn(moved);
+        for (const auto& [oldName, newName] : *renames) {
+            const std::string content = RenameFixture::ContentOf(oldName);
+            EXPECT_TRUE(files[oldName] == content || files[newName] == content)
+                << oldName << " " << context;
+        }
+        UndoCandidate candidate;
+        if (FindUndoableJob(candidate)) {
+            EXPECT_EQ(UndoJob(candidate).notRenamedBack, 0) << context;
+        }
+        files = FilesIn(moved);
+        for (const auto& [oldName, newName] : *renames) {
+            EXPECT_EQ(files[oldName], RenameFixture::ContentOf(oldName))
+                << oldName << " after undo, " << context;
+        }
+        std::filesystem::remove_all(state_.Path() + "quorvel");
+    }
+}
+
 // A folder that is not there: the record waits, the message says what to
 // look for, and the next start once it is back finishes the job.
 TEST_F(Recovery, AMissingFolderLeavesTheRecordWaiting) {
@@ -175,6 +218,31 @@ TEST_F(Recovery, UndoReachesTenJobsBack) {
     }
     UndoCandidate none;
     EXPECT_FALSE(FindUndoableJob(none));
+}
+
+// A job that was undone is no longer one of the renames in effect: after an
+// undo and a new job, the ten renames in effect can all be undone.
+TEST_F(Recovery, UndoReachesTenJobsBackAfterAnUndoAndANewJob) {
+    RenameFixture fixture;
+    fixture.List("f0");
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        fixture.list.DeleteAllItems();
+        InsertFile(fixture.list, fixture.folder.PathOf(from));
+        fixture.SetNew(0, to);
+        ASSERT_EQ(RenameJob(fixture.list).Run(), 0);
+    };
+    for (int i = 0; i < 10; ++i) rename("f" + std::to_string(i), "f" + std::to_string(i + 1));
+    UndoCandidate last;
+    ASSERT_TRUE(FindUndoableJob(last));
+    EXPECT_EQ(UndoJob(last).renamedBack, 1);
+    rename("f9", "g");
+    for (int i = 9; i >= 0; --i) {
+        UndoCandidate candidate;
+        ASSERT_TRUE(FindUndoableJob(candidate)) << i;
+        EXPECT_EQ(UndoJob(candidate).renamedBack, 1) << i;
+        EXPECT_EQ(fixture.Files(),
+                  (FileMap{{"f" + std::to_string(i), RenameFixture::ContentOf("f0")}}));
+    }
 }
 
 // The job is called finished only once every folder it changed is flushed,
@@ -267,6 +335,51 @@ TEST_F(Recovery, AFileThatCanTakeNeitherNameGetsANameOfItsOwn) {
                                         {"holiday (recovered).jpg",
                                          RenameFixture::ContentOf("photo.jpg")}}));
     EXPECT_EQ(RecoverInterruptedJobs().jobs, 0);
+}
+
+// A confirmed target that a crash left moved aside, whose name another file
+// took before the recovery: its row's file goes back to its old name, and the
+// target, no longer to be destroyed, gets a visible name of its own.
+TEST_F(Recovery, ATargetMovedAsideWhoseNameWasTakenGetsANameOfItsOwn) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"photo.jpg", "holiday.jpg"}});
+    fixture.Create("holiday.jpg", "their photo");
+    // Moves: the row's file to its temporary name, the target aside, then
+    // the row's file to the target's name.
+    KilledBeforeMove(3, [&] { RenameJob(fixture.list).Run(); });
+    fixture.Create("holiday.jpg", "a photo saved since");
+    const RecoveryReport report = RecoverInterruptedJobs();
+    EXPECT_EQ(fixture.Files(), (FileMap{{"photo.jpg", RenameFixture::ContentOf("photo.jpg")},
+                                        {"holiday.jpg", "a photo saved since"},
+                                        {"holiday (recovered).jpg", "their photo"}}));
+    ASSERT_EQ(report.placed.size(), 1u) << RecoveryMessage(report);
+    EXPECT_EQ(report.placed[0], fixture.folder.Path() + "holiday (recovered).jpg");
+    EXPECT_FALSE(RecoverInterruptedJobs().Said()) << "the record is finished";
+}
+
+// A file of a cycle that could take neither its new nor its old name, and
+// got a name of its own, is taken back by undo too: its old name is free again
+// once the rest of the cycle is undone.
+TEST_F(Recovery, UndoTakesBackAFileGivenANameOfItsOwn) {
+    RenameFixture fixture;
+    fixture.ListRenames({{"c2", "c0"}, {"c0", "c1"}, {"c1", "c2"}});
+    // Moves: c2 parked, c1 to its temporary name and on to c2, then c0's
+    // first move fails; c2's file finds its old name taken by c1's.
+    int moves = 0;
+    SetFileOpHook([&](FileOp op, const std::string&) {
+        return op == FileOp::MoveNoReplace && ++moves == 4 ? EIO : 0;
+    });
+    RenameJob(fixture.list).Run();
+    SetFileOpHook({});
+    ASSERT_EQ(fixture.Files().count("c0 (recovered)"), 1u);
+
+    UndoCandidate candidate;
+    ASSERT_TRUE(FindUndoableJob(candidate));
+    const UndoResult result = UndoJob(candidate);
+    EXPECT_EQ(result.notRenamedBack, 0);
+    EXPECT_EQ(fixture.Files(), (FileMap{{"c0", RenameFixture::ContentOf("c0")},
+                                        {"c1", RenameFixture::ContentOf("c1")},
+                                        {"c2", RenameFixture::ContentOf("c2")}}));
 }
 
 TEST(RecoveredName, KeepsTheExtensionAndTheLimit) {

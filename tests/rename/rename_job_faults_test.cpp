@@ -164,4 +164,39 @@ TEST(RenameJobFaults, ACrashAtAnyOperationIsRecoveredByTheNextProcess) {
     }
 }
 
+// Where the file system refuses no-replace moves, each move is a link and an
+// unlink. A crash between the two leaves the file under both names; the next
+// process must finish the move, never keep the second name.
+TEST(RenameJobFaults, ACrashBetweenTheLinkAndTheUnlinkOfAMoveLeavesOneName) {
+    const auto movesByLink = [](FileOp op, const std::string&) {
+        return op == FileOp::MoveNoReplace ? EINVAL : 0;
+    };
+    for (int k = 1;; ++k) {
+        RenameFixture fixture;
+        MakeJob(fixture);
+        const pid_t child = fork();
+        if (child == 0) {
+            int count = 0;
+            SetFileOpHook([&](FileOp op, const std::string& name) {
+                if (++count == k) kill(getpid(), SIGKILL);
+                return movesByLink(op, name);
+            });
+            RenameJob(fixture.list).Run();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status);
+        SetFileOpHook(movesByLink);
+        RecoverInterruptedJobs();
+        SetFileOpHook({});
+
+        const std::string context = "crash at " + std::to_string(k);
+        const FileMap files = fixture.Files();
+        ExpectNothingLost(files, context);
+        for (const auto& [name, content] : files) EXPECT_FALSE(LooksTemporary(name)) << context;
+        if (!killed || ::testing::Test::HasFailure()) break;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and a job that cannot keep a record asks first.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -100,6 +101,32 @@ TEST_F(JobWindow, ASlowJobShowsProgressAndCancelStopsItBetweenFiles) {
     Names old = ColumnTexts(dialog_.List(), kOldColumn);
     std::sort(old.begin(), old.end());
     EXPECT_EQ(old, names);
+}
+
+// The progress dialog counts the files done of the files to do.
+TEST_F(JobWindow, TheProgressDialogCountsTheFiles) {
+    SetFileOpHook([](FileOp op, const std::string&) {
+        if (op == FileOp::MoveNoReplace) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return 0;
+    });
+    SetProgressDelay(50);
+    QPointer<QProgressDialog> shown;
+    SetProgressDialogHook([&](QProgressDialog& progress) { shown = &progress; });
+    int largestMaximum = 0;
+    int largestValue = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shown == nullptr) return;
+        largestMaximum = std::max(largestMaximum, shown->maximum());
+        largestValue = std::max(largestValue, shown->value());
+    });
+    watch.start(5);
+    answers_.AnswerBox(IDYES);
+    answers_.AnswerBox(IDOK);
+    QTest::keyClick(&dialog_, Qt::Key_F8);
+    EXPECT_EQ(largestMaximum, 4);
+    EXPECT_GT(largestValue, 0);
+    EXPECT_EQ(FolderNames(folder_), (Names{"a.new", "b.new", "c.new", "d.new"}));
 }
 
 TEST_F(JobWindow, AJobThatCannotKeepARecordAsksFirst) {
