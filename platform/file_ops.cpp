@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,15 @@ int ZeroFileAt(int folder, const char* name, const FileIdentity& expected, unsig
     if (error == 0 && (error = Injected(FileOp::Sync, name)) == 0) error = ErrnoOf(fdatasync(fd));
     close(fd);
     return error;
+}
+
+int LockFolder(int folder) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (flock(folder, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return 0;
+        usleep(5000);
+    }
+    return EWOULDBLOCK;
 }
 
 int SyncFolderAt(int folder) {

@@ -132,6 +132,12 @@ inline int ZeroFileAt(int folder, const std::string& name, const FileIdentity& e
     return ZeroFileAt(folder, name.c_str(), expected, passes);
 }
 
+// Locks the open folder against other jobs (an advisory lock, held until the
+// descriptor is closed), waiting a moment for one that holds it; 0, or
+// EWOULDBLOCK while another job holds it. Where the file system keeps no
+// locks, 0.
+int LockFolder(int folder);
+
 // Flushes a folder's entries to disk.
 int SyncFolderAt(int folder);
 int SyncFolder(const std::string& folder);

@@ -50,7 +50,10 @@ public:
     JobOutcome Run();
 
 private:
-    enum class Where : std::uint8_t { Old, Temporary, New, Gone };
+    // Unknown: on a drive mounted again that made its file numbers up anew,
+    // a file not under the job's own temporary name cannot be told apart
+    // from another file by its name alone, and is left where it is.
+    enum class Where : std::uint8_t { Old, Temporary, New, Gone, Unknown };
 
     struct FolderState {
         std::uint64_t device = 0;
@@ -176,6 +179,10 @@ void Executor::RunUnit(std::size_t first, std::size_t end) {
     } else if (where_[head] == Where::New) {
         SettleTarget(head, true);
         Done(head, {RowOutcome::Renamed, RowPlan::Renames, 0}, Where::New);
+    } else if (where_[head] == Where::Unknown) {
+        SettleTarget(head, false);
+        ++outcome_.unchecked;
+        Done(head, {RowOutcome::Failed, RowPlan::FailsCannotCheck, 0}, Where::Unknown);
     } else {
         SettleTarget(head, false);
         Done(head, {RowOutcome::Failed, RowPlan::FailsNotFound, ENOENT}, where_[head]);
@@ -215,6 +222,12 @@ int Executor::Park(std::uint32_t index) {
 void Executor::MoveRow(std::uint32_t index, bool mayEnter) {
     const Where where = options_.resume ? Locate(index) : Where::Old;
     where_[index] = where;
+    if (where == Where::Unknown) {
+        SettleTarget(index, false);
+        ++outcome_.unchecked;
+        Done(index, {RowOutcome::Failed, RowPlan::FailsCannotCheck, 0}, Where::Unknown);
+        return;
+    }
     if (where == Where::New || where == Where::Gone) {
         SettleTarget(index, where == Where::New);
         if (where == Where::New) {
@@ -387,17 +400,12 @@ Executor::Where Executor::Locate(std::uint32_t index) {
         DroppedSecondName(row, row.temporaryName.c_str(), row.oldName);
         return Where::Temporary;
     }
+    if (folderStates_[row.folder].renamedOnMount) return Where::Unknown;
     const bool atNew = IsFile(row, row.newName, row.inode);
     const bool atOld = IsFile(row, row.oldName, row.inode);
     // Both names found: one file under two spellings where the folder
-    // ignores letter case; or, going by names alone, the row's file at its
-    // new name and the next row's at its old one (the moves before it are
-    // done, so its new name was free unless it took it).
-    if (atNew && atOld) {
-        if (AsciiLowercased(row.newName) == AsciiLowercased(row.oldName))
-            return CaseOnlyAtNew(row) ? Where::New : Where::Old;
-        return Where::New;
-    }
+    // ignores letter case.
+    if (atNew && atOld) return CaseOnlyAtNew(row) ? Where::New : Where::Old;
     if (atNew) return Where::New;
     if (atOld) return Where::Old;
     return Where::Gone;

@@ -52,6 +52,9 @@ struct JobOutcome {
     std::vector<Elsewhere> elsewhere;
     int movedOn = 0;    // files this run moved to their new names
     int movedBack = 0;  // files this run moved back to their old names
+    // Files left where they were because nothing could tell them apart (a
+    // drive mounted again that made its file numbers up anew).
+    int unchecked = 0;
     bool complete = true;  // every change flushed, every destroyed file gone
     bool stopped = false;  // interrupted before its end
 

@@ -55,18 +55,24 @@ FolderHandle OpenPlannedFolder(const PlanFolder& planned, FolderPlaces& places,
 
 // The folders of a recorded plan that its moves need, opened; the others
 // stay closed. Those that cannot be found go into `missing`.
-FolderHandles OpenFolders(const Plan& plan,
-                          std::vector<RecoveryReport::MissingFolder>* missing) {
+FolderHandles OpenFolders(const Plan& plan, std::vector<RecoveryReport::MissingFolder>* missing,
+                          std::vector<std::string>* where = nullptr) {
     FolderPlaces places;
     FolderHandles handles(plan.folders.size());
+    if (where != nullptr) where->assign(plan.folders.size(), std::string());
     std::vector<bool> needed(plan.folders.size(), false);
     for (const std::uint32_t index : plan.order) needed[plan.rows[index].folder] = true;
     for (std::size_t i = 0; i < plan.folders.size(); ++i) {
         if (!needed[i]) continue;
-        handles[i] = OpenPlannedFolder(plan.folders[i], places);
+        handles[i] = OpenPlannedFolder(plan.folders[i], places,
+                                       where != nullptr ? &(*where)[i] : nullptr);
+        // A folder where another job is renaming files waits for a later start.
+        const bool busy = handles[i].valid() && LockFolder(handles[i].fd()) == EWOULDBLOCK;
+        if (busy) handles[i] = FolderHandle();
         if (handles[i].valid() || missing == nullptr) continue;
         RecoveryReport::MissingFolder& lost = missing->emplace_back();
         lost.folder = plan.folders[i].path;
+        lost.busy = busy;
         for (const std::uint32_t index : plan.order) {
             const PlanRow& row = plan.rows[index];
             if (row.folder != i || lost.files.size() >= 6) continue;
@@ -78,18 +84,27 @@ FolderHandles OpenFolders(const Plan& plan,
 
 // The paths of the files under neither name: given one of their own, or
 // left where nothing could move them.
+// The files a job left under names of their own, each in its folder where
+// that is now (`folders`, by the plan's folders; the plan's paths without).
 void NoteElsewhere(const Plan& plan, const JobOutcome& outcome, std::vector<std::string>& placed,
-                   std::vector<std::string>& unplaced) {
+                   std::vector<std::string>& unplaced,
+                   const std::vector<std::string>* folders = nullptr) {
     for (const JobOutcome::Elsewhere& file : outcome.elsewhere) {
-        const std::string path = plan.FolderOf(plan.rows[file.row]) + file.name;
+        const std::uint32_t folder = plan.rows[file.row].folder;
+        const std::string path =
+            (folders != nullptr && !(*folders)[folder].empty() ? (*folders)[folder]
+                                                               : plan.folders[folder].path) +
+            file.name;
         (file.temporary ? unplaced : placed).push_back(path);
     }
 }
 
-void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome) {
+void Note(RecoveryReport& report, const Plan& plan, const JobOutcome& outcome,
+          const std::vector<std::string>& folders) {
     report.movedOn += outcome.movedOn;
     report.movedBack += outcome.movedBack;
-    NoteElsewhere(plan, outcome, report.placed, report.unplaced);
+    report.unchecked += outcome.unchecked;
+    NoteElsewhere(plan, outcome, report.placed, report.unplaced, &folders);
 }
 
 // Whether something under a record's name is not a regular file (a symbolic
@@ -115,7 +130,8 @@ void RecoverJob(const std::string& path, int fd, RecordedJob& job, RecoveryRepor
                 const std::atomic<bool>* stop) {
     ++report.jobs;
     const std::size_t missingBefore = report.missing.size();
-    FolderHandles folders = OpenFolders(job.plan, &report.missing);
+    std::vector<std::string> where;
+    FolderHandles folders = OpenFolders(job.plan, &report.missing, &where);
     JobRecord record;
     record.Adopt(path, fd);
     ExecuteOptions options;
@@ -125,7 +141,7 @@ void RecoverJob(const std::string& path, int fd, RecordedJob& job, RecoveryRepor
     // With a folder missing, the job waits for it: the record stays unfinished.
     options.finish = report.missing.size() == missingBefore;
     const JobOutcome outcome = Execute(job.plan, folders, options);
-    Note(report, job.plan, outcome);
+    Note(report, job.plan, outcome, where);
     if (options.finish && outcome.complete && !outcome.stopped && job.plan.kind == "undo" &&
         !job.plan.undoes.empty())
         MarkUndone(path, job.plan.undoes);
@@ -223,10 +239,20 @@ std::string RecoveryMessage(const RecoveryReport& report) {
             std::to_string(report.movedBack) +
             (report.movedBack == 1 ? " back to its old name." : " back to their old names.");
     text += ElsewhereText(report.placed, report.unplaced);
+    if (report.unchecked != 0) {
+        text += "\n" + FilesCount(report.unchecked) +
+                (report.unchecked == 1
+                     ? " of the job is on a drive mounted again since, where it cannot be told "
+                       "apart by its name; it was left where it is."
+                     : " of the job are on a drive mounted again since, where they cannot be told "
+                       "apart by their names; they were left where they are.");
+    }
     for (const RecoveryReport::MissingFolder& missing : report.missing) {
         text += "\nThe folder " + missing.folder +
-                " could not be found; the job will be finished at a later start once it is "
-                "back. Files of the job there may be named:";
+                (missing.busy ? " is in use by another job; the job will be finished at a later "
+                                "start. Files of the job there may be named:"
+                              : " could not be found; the job will be finished at a later start "
+                                "once it is back. Files of the job there may be named:");
         for (const std::string& name : missing.files) text += "\n" + missing.folder + name;
     }
     return text;

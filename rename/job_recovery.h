@@ -17,11 +17,13 @@ struct RecoveryReport {
     int movedOn = 0;    // files moved on to their new names
     int movedBack = 0;  // files moved back to their old names
     std::vector<std::string> placed;    // files given a visible name of their own
+    int unchecked = 0;  // files left where they were on a drive mounted again
     std::vector<std::string> unplaced;  // files that nothing could move
     // Folders of an interrupted job that could not be found: their records
     // wait for the next start.
     struct MissingFolder {
         std::string folder;
+        bool busy = false;  // there, but another job is renaming files in it
         std::vector<std::string> files;  // names its files may have
     };
     std::vector<MissingFolder> missing;

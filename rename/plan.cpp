@@ -98,6 +98,8 @@ const char* RowPlanText(RowPlan plan) {
             return "fails: renamed or replaced since";
         case RowPlan::FailsTagError:
             return "fails: a tag could not be evaluated";
+        case RowPlan::FailsFolderBusy:
+            return "fails: another job is renaming files in this folder";
     }
     return "fails";
 }

@@ -30,8 +30,9 @@ enum class RowPlan : std::uint8_t {
     FailsNameTooLong,        // longer than the folder's file system allows
     FailsChangedSince,       // (undo) the file under the name is not the one renamed
     FailsTagError,           // the prototype could not be evaluated for the row
+    FailsFolderBusy,         // another job is renaming files in the row's folder
 };
-inline constexpr int kRowPlanCount = static_cast<int>(RowPlan::FailsTagError) + 1;
+inline constexpr int kRowPlanCount = static_cast<int>(RowPlan::FailsFolderBusy) + 1;
 
 // "renames", "fails: another row has this name", ...
 const char* RowPlanText(RowPlan plan);

@@ -83,7 +83,9 @@ void BackgroundPlanner::Work() {
         lock.unlock();
 
         // A newer request makes this one moot: stop feeding rows.
-        Planner planner({}, rows.size());
+        PlanOptions options;
+        options.lockFolders = false;
+        Planner planner(options, rows.size());
         bool dropped = false;
         for (const PlanInputRow& row : rows) {
             if (latest_.load(std::memory_order_relaxed) != request) {

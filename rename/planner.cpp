@@ -115,6 +115,7 @@ struct Planner::State {
         bool listed = false;  // its names were read
         bool foldsCase = false;
         std::uint64_t nameLimit = 255;
+        RowPlan unusable = RowPlan::FailsCannotCheck;  // why rows in it fail, if they do
         NameHashes hashes;  // of its names, where it does not fold case
         // Where it folds case: its names as it stores them, by their spelling
         // and by their letter case folded.
@@ -159,7 +160,7 @@ struct Planner::State {
 
     std::uint32_t FindFolder(std::string_view spelled, RowPlan& failure);
     std::uint32_t LookUpFolder(std::string_view spelled, RowPlan& failure);
-    std::uint32_t AddUnusableFolder(std::string_view spelled);
+    std::uint32_t AddUnusableFolder(std::string_view spelled, RowPlan reason);
     void ReadNames(Folder& folder);
     bool Holds(const Folder& folder, std::string_view name) const;
     const char* StoredName(const Folder& folder, const char* name) const;
@@ -239,11 +240,11 @@ PlannedJob Planner::Finish() {
     return job;
 }
 
-std::uint32_t Planner::State::AddUnusableFolder(std::string_view spelled) {
+std::uint32_t Planner::State::AddUnusableFolder(std::string_view spelled, RowPlan reason) {
     const auto index = static_cast<std::uint32_t>(plan.folders.size());
     PlanFolder& folder = plan.folders.emplace_back();
     folder.path = AbsoluteSpelling(spelled);
-    folders.emplace_back();
+    folders.emplace_back().unusable = reason;
     folderBySpelling.emplace(spelled, index);
     return index;
 }
@@ -254,7 +255,7 @@ std::uint32_t Planner::State::AddUnusableFolder(std::string_view spelled) {
 std::uint32_t Planner::State::FindFolder(std::string_view spelled, RowPlan& failure) {
     // Rows of one folder mostly follow each other.
     if (lastSpelling != nullptr && *lastSpelling == spelled) {
-        if (!plan.folders[lastFolder].usable) failure = RowPlan::FailsCannotCheck;
+        if (!plan.folders[lastFolder].usable) failure = folders[lastFolder].unusable;
         return lastFolder;
     }
     const std::uint32_t folder = LookUpFolder(spelled, failure);
@@ -269,7 +270,7 @@ std::uint32_t Planner::State::FindFolder(std::string_view spelled, RowPlan& fail
 std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& failure) {
     const auto known = folderBySpelling.find(std::string(spelled));
     if (known != folderBySpelling.end()) {
-        if (!plan.folders[known->second].usable) failure = RowPlan::FailsCannotCheck;
+        if (!plan.folders[known->second].usable) failure = folders[known->second].unusable;
         return known->second;
     }
     const std::string path = spelled.empty() ? "./" : std::string(spelled);
@@ -285,10 +286,18 @@ std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& fa
         failure = error == ENOENT || error == ENOTDIR ? RowPlan::FailsNotFound
                                                       : RowPlan::FailsCannotCheck;
         sourcesUncertain = true;
-        return AddUnusableFolder(spelled);
+        return AddUnusableFolder(spelled, failure);
     }
     const auto [found, added] =
         folderByCanonicalPath.try_emplace(canonical, static_cast<std::uint32_t>(folders.size()));
+    // A folder where another job is renaming files is left to it.
+    if (added && options.lockFolders && LockFolder(handle.fd()) == EWOULDBLOCK) {
+        failure = RowPlan::FailsFolderBusy;
+        sourcesUncertain = true;
+        found->second = AddUnusableFolder(spelled, failure);
+        return found->second;
+    }
+    if (!added && !plan.folders[found->second].usable) failure = folders[found->second].unusable;
     if (added) {
         PlanFolder& planned = plan.folders.emplace_back();
         planned.path = canonical;

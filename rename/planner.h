@@ -27,6 +27,9 @@ struct PlanOptions {
     // Existing files that are not listed may be destroyed (after the
     // warning); otherwise the rows that want their names fail.
     bool destroyExisting = true;
+    // Locks each folder against other jobs for as long as the plan's folders
+    // are open (a job's plan); a plan only shown locks nothing.
+    bool lockFolders = true;
     std::string kind = "rename";
     std::string undoes;
 };

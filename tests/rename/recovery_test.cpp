@@ -103,8 +103,42 @@ void RecoverOnAnotherMount(DiskImage::Kind kind) {
 
 TEST_F(Recovery, FindsAnExt4FolderMountedElsewhere) { RecoverOnAnotherMount(DiskImage::Kind::Ext4); }
 
-TEST_F(Recovery, FindsAnExfatFolderMountedElsewhere) {
-    RecoverOnAnotherMount(DiskImage::Kind::Exfat);
+// On a drive that makes its file numbers up at each mount, only the files
+// under the job's own temporary names can be known after it was mounted
+// again: those are placed, the others are left where they are and said so,
+// and nothing is lost.
+TEST_F(Recovery, FindsAnExfatFolderMountedElsewhereAndPlacesWhatItCanKnow) {
+    DiskImage disk(DiskImage::Kind::Exfat);
+    if (!disk.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
+    const std::string folder = disk.Path() + "photos/";
+    std::filesystem::create_directory(folder);
+    KilledBeforeMove(4, [&] {
+        CListCtrl list;
+        ListIn(list, folder, kCycle);
+        RenameJob(list).Run();
+    });
+    ASSERT_TRUE(disk.Mount("elsewhere"));
+    const std::string moved = disk.Path() + "photos/";
+
+    const RecoveryReport report = RecoverInterruptedJobs();
+    EXPECT_EQ(report.jobs, 1);
+    EXPECT_TRUE(report.missing.empty() && report.unplaced.empty()) << RecoveryMessage(report);
+    EXPECT_EQ(report.unchecked, 3);
+    EXPECT_NE(RecoveryMessage(report).find("3 files of the job are on a drive mounted again since"),
+              std::string::npos)
+        << RecoveryMessage(report);
+    // The parked file of the cycle could take neither name: it has one of its own.
+    ASSERT_EQ(report.placed.size(), 1u) << RecoveryMessage(report);
+    EXPECT_EQ(report.placed[0], moved + "c0 (recovered)");
+    const FileMap files = FilesIn(moved);
+    for (const auto& [name, content] : files)
+        EXPECT_FALSE(name.size() == 12 && name[8] == '.') << name;
+    for (const auto& [oldName, newName] : kCycle) {
+        int copies = 0;
+        for (const auto& [name, content] : files) copies += content == RenameFixture::ContentOf(oldName);
+        EXPECT_EQ(copies, 1) << oldName;
+    }
+    EXPECT_FALSE(RecoverInterruptedJobs().Said());
 }
 
 // A job killed before its first move on a drive that is then plugged in
@@ -304,14 +338,17 @@ TEST_F(Recovery, AStoppedJobEndsBetweenUnitsAndCanBeUndone) {
     std::atomic<bool> stop{false};
     RenameJobOptions options;
     options.progress = [&](std::size_t, std::size_t) { stop = true; };
-    RenameJob job(fixture.list, options);
-    ASSERT_EQ(job.BeginRecord(), 0);
-    const JobOutcome& outcome = job.Execute(&stop);
-    EXPECT_TRUE(outcome.stopped);
-    // The cycle was in progress: it was completed.
-    EXPECT_EQ(outcome.Renamed(), 3);
-    EXPECT_EQ(outcome.rows[3].outcome, RowOutcome::NotRun);
-    EXPECT_EQ(OutcomeText(job.GetPlan(), outcome, 3), "not renamed: the job was stopped");
+    {
+        // The job holds its folder until it ends.
+        RenameJob job(fixture.list, options);
+        ASSERT_EQ(job.BeginRecord(), 0);
+        const JobOutcome& outcome = job.Execute(&stop);
+        EXPECT_TRUE(outcome.stopped);
+        // The cycle was in progress: it was completed.
+        EXPECT_EQ(outcome.Renamed(), 3);
+        EXPECT_EQ(outcome.rows[3].outcome, RowOutcome::NotRun);
+        EXPECT_EQ(OutcomeText(job.GetPlan(), outcome, 3), "not renamed: the job was stopped");
+    }
     EXPECT_FALSE(RecoverInterruptedJobs().Said());
     UndoCandidate candidate;
     ASSERT_TRUE(FindUndoableJob(candidate));
