@@ -109,8 +109,8 @@ private:
     void CreateStatusBar();
     void CreateToolTips();
     void AddStartPaths();
-    // Sizes the menu bar and the client area to the window, and places every
-    // control by the edges it follows.
+    // Sizes the menu bar, the client area and the status bar to the window,
+    // and places every control by the edges it follows.
     void PlaceControls();
     void PlaceWindow(const WindowSettings& settings);
     void SaveSettings();
