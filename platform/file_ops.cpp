@@ -7,18 +7,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/ascii.h"
 
 namespace {
 
-FileOpHook& Hook() {
-    static FileOpHook hook;
-    return hook;
+// Tests set the hook while other threads (a plan made in the background, a
+// job running) may be asking it: each caller takes a reference of its own.
+struct HookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const FileOpHook> hook;
+    std::atomic<bool> set{false};
+};
+
+HookSlot& Slot() {
+    static HookSlot slot;
+    return slot;
 }
 
 CaseFoldingFake& Fake() {
@@ -26,8 +37,19 @@ CaseFoldingFake& Fake() {
     return fake;
 }
 
-int Injected(FileOp op, const std::string& path) { return Hook() ? Hook()(op, path) : 0; }
-int Injected(FileOp op, const char* name) { return Hook() ? Hook()(op, std::string(name)) : 0; }
+int Injected(FileOp op, const std::string& path) {
+    HookSlot& slot = Slot();
+    if (!slot.set.load(std::memory_order_acquire)) return 0;
+    std::shared_ptr<const FileOpHook> hook;
+    {
+        const std::lock_guard<std::mutex> lock(slot.mutex);
+        hook = slot.hook;
+    }
+    return hook != nullptr ? (*hook)(op, path) : 0;
+}
+int Injected(FileOp op, const char* name) {
+    return Slot().set.load(std::memory_order_acquire) ? Injected(op, std::string(name)) : 0;
+}
 
 int ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
@@ -139,7 +161,12 @@ char OtherCase(char c) { return c >= 'a' && c <= 'z' ? AsciiUpper(c) : AsciiLowe
 
 }  // namespace
 
-void SetFileOpHook(FileOpHook hook) { Hook() = std::move(hook); }
+void SetFileOpHook(FileOpHook hook) {
+    HookSlot& slot = Slot();
+    const std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.hook = hook ? std::make_shared<const FileOpHook>(std::move(hook)) : nullptr;
+    slot.set.store(slot.hook != nullptr, std::memory_order_release);
+}
 
 int InjectedFault(FileOp op, const std::string& path) { return Injected(op, path); }
 

@@ -32,6 +32,8 @@ enum class FileOp {
 
 // Called before every operation with the name (or path) it acts on;
 // returning non-zero fails the operation with that errno without performing it.
+// It is called on whichever thread performs the operation, and may be set
+// while other threads work.
 using FileOpHook = std::function<int(FileOp op, const std::string& path)>;
 void SetFileOpHook(FileOpHook hook);
 // What the hook answers for an operation (0 without a hook), for writers

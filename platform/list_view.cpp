@@ -21,6 +21,11 @@ int ListTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListTableModel::data(const QModelIndex& index, int role) const {
+    if (looks_ != nullptr &&
+        (role == Qt::DecorationRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
+        QVariant look = looks_->Look(index.row(), index.column(), role);
+        if (look.isValid()) return look;
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     return ToQString(list_.GetItemText(index.row(), index.column()));
 }
@@ -34,6 +39,7 @@ QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void ListTableModel::RowsAboutToBeInserted(int first, int count) {
+    ++changes_;
     changing_ = true;
     beginInsertRows({}, first, first + count - 1);
 }
@@ -44,6 +50,7 @@ void ListTableModel::RowsInserted() {
 }
 
 void ListTableModel::RowsAboutToBeRemoved(int first, int count) {
+    ++changes_;
     changing_ = true;
     beginRemoveRows({}, first, first + count - 1);
 }
@@ -54,17 +61,25 @@ void ListTableModel::RowsRemoved() {
 }
 
 void ListTableModel::RowsAboutToBeReset() {
+    ++changes_;
     changing_ = true;
     beginResetModel();
 }
 
 void ListTableModel::CellsChanged(int firstRow, int lastRow) {
+    ++changes_;
     emit dataChanged(index(firstRow, 0), index(lastRow, columnCount() - 1));
 }
 
 void ListTableModel::RowsReset() {
     endResetModel();
     changing_ = false;
+}
+
+void ListTableModel::LooksChanged() {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 void ListTableModel::ColumnsChanged() {

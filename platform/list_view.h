@@ -5,9 +5,18 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <cstdint>
 #include <functional>
 
 #include "platform/list_ctrl.h"
+
+// What a view shows of a row besides its cells: a picture, a text colour, a
+// tooltip. An invalid QVariant leaves the view's own.
+class RowLooks {
+public:
+    virtual ~RowLooks() = default;
+    virtual QVariant Look(int row, int column, int role) const = 0;
+};
 
 class ListTableModel final : public QAbstractTableModel, public ListObserver {
 public:
@@ -31,13 +40,23 @@ public:
     // Shows the list's columns anew (after InsertColumn).
     void ColumnsChanged();
 
+    // Asks `looks` (nullptr: nobody) for the rows' pictures, colours and
+    // tooltips; LooksChanged repaints them.
+    void SetRowLooks(const RowLooks* looks) { looks_ = looks; }
+    void LooksChanged();
+
     std::function<void(int row)> selectionChanged;
     // Whether the rows are between a change's announcement and its end.
     bool Changing() const { return changing_; }
+    // Counts the changes to the rows and their cells: a value taken before
+    // and after says whether the list changed meanwhile.
+    std::uint64_t Changes() const { return changes_; }
 
 private:
     CListCtrl& list_;
+    const RowLooks* looks_ = nullptr;
     bool changing_ = false;
+    std::uint64_t changes_ = 0;
 };
 
 class ListView final : public QTableView {
@@ -46,6 +65,10 @@ public:
 
     // Applies the list's column titles and widths (after InsertColumn).
     void ShowColumns();
+
+    void SetRowLooks(const RowLooks* looks) { model_.SetRowLooks(looks); }
+    void RowLooksChanged() { model_.LooksChanged(); }
+    std::uint64_t Changes() const { return model_.Changes(); }
 
     // Double-clicks with the left and the right button.
     std::function<void()> doubleClicked;

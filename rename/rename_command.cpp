@@ -34,6 +34,15 @@ std::string ExistingFilesWarning(int count) {
            "overridden.";
 }
 
+std::string SomeFailedMessage(int failed, int rows) {
+    std::string message = kRenameSomeFailed;
+    if (failed <= 0) return message;
+    message += "\n" + std::to_string(failed) + " of " + std::to_string(rows) +
+               (rows == 1 ? " file" : " files") + " could not be renamed; " +
+               (failed == 1 ? "the marked row says why." : "the marked rows say why.");
+    return message;
+}
+
 void OnRename(RenameCommand& command) {
     if (command.list.GetItemCount() == 0) return;
     if (command.planHeld != nullptr && *command.planHeld) return;
@@ -77,8 +86,10 @@ void OnRename(RenameCommand& command) {
         AddToHistory(command.prototype, 0);
         AddToHistory(command.filter, 0);
     }
-    if (job->Outcome().Failed() != 0 || !job->Complete()) {
-        MessageBox(command.parent, kRenameSomeFailed, "Warning", MB_ICONWARNING);
+    if (command.showOutcome) command.showOutcome(job->GetPlan(), job->Outcome());
+    if (const int failed = job->Outcome().Failed(); failed != 0 || !job->Complete()) {
+        const auto rows = static_cast<int>(job->GetPlan().rows.size());
+        MessageBox(command.parent, SomeFailedMessage(failed, rows), "Warning", MB_ICONWARNING);
     } else {
         MessageBox(command.parent, kRenameAllDone, "Information", MB_ICONINFORMATION);
     }

@@ -29,10 +29,19 @@ struct RenameCommand {
     std::function<void()> finishPreview = {};
     // What the preview learnt: rows whose tags failed fail in the plan.
     const PreviewOutcome* preview = nullptr;
+    // Shows what became of each row, once the list shows the outcome and
+    // before the final message.
+    std::function<void(const Plan& plan, const JobOutcome& outcome)> showOutcome = {};
 };
 
 // The warning for `count` existing files that the job would destroy.
 std::string ExistingFilesWarning(int count);
+
+// The final message of a job that left `failed` of `rows` files unrenamed:
+// "Job done, some files could not be renamed." and, when `failed` is not 0,
+// a second line with the count ("3 of 120 files could not be renamed; the
+// marked rows say why.").
+std::string SomeFailedMessage(int failed, int rows);
 
 void OnRename(RenameCommand& command);
 

@@ -130,6 +130,7 @@ void CReplaceDlg::OnReplaceClicked() {
         const CWaitCursor wait;
         result = ReplaceInNewNames(*m_list, request);
     }
+    if (result.error.empty() && replaced) replaced();
     if (const std::string warning = FindReplaceWarning(result); !warning.empty())
         MessageBox(this, warning, "Warning", MB_ICONWARNING);
 }

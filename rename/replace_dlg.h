@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/dialog.h"
 #include "platform/list_ctrl.h"
@@ -35,6 +36,9 @@ public:
     QCheckBox* RegularExpression() const { return m_regularExpression; }
     QPushButton* ReplaceButton() const { return m_replaceButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
+
+    // Told after each replacement in the New cells.
+    std::function<void()> replaced;
 
 private:
     void CreateControls();

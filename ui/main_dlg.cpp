@@ -5,9 +5,11 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <algorithm>
 
 #include "engine/path_names.h"
@@ -24,6 +26,7 @@
 #include "ui/about_dlg.h"
 #include "ui/icons.h"
 #include "ui/manual_window.h"
+#include "ui/plan_marks.h"
 #include "ui/preview_filler.h"
 #include "ui/resources.h"
 
@@ -65,11 +68,14 @@ CMainDlg::CMainDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     CreateMenu();
+    CreateStatusBar();
     CreateControls();
     m_preview = std::make_unique<PreviewFiller>(m_list, *m_listView);
+    m_marks = std::make_unique<PlanMarks>(m_list, *m_listView, *m_preview, *m_countsLine);
 }
 
 CMainDlg::~CMainDlg() {
+    m_marks.reset();
     m_preview.reset();
     // The controls go first, while the rows they show still exist, and
     // without telling handlers that their focus leaves.
@@ -91,6 +97,13 @@ void CMainDlg::CreateMenu() {
         const int command = item.command;
         menu->addAction(ToQString(item.text), this, [this, command] { OnCommand(command); });
     }
+}
+
+void CMainDlg::CreateStatusBar() {
+    m_statusBar = new QStatusBar(this);
+    m_countsLine = new QLabel(m_statusBar);
+    m_countsLine->setTextFormat(Qt::PlainText);
+    m_statusBar->addWidget(m_countsLine, 1);
 }
 
 void CMainDlg::CreateControls() {
@@ -159,8 +172,9 @@ void CMainDlg::CreateControls() {
 
     // The template's size is where the window starts and the least it can be.
     m_templateSize = QSize(units.X(kMainWidthUnits), units.Y(kMainHeightUnits));
-    const QSize window(m_templateSize.width(),
-                       m_templateSize.height() + m_menuBar->sizeHint().height());
+    const QSize window(m_templateSize.width(), m_templateSize.height() +
+                                                   m_menuBar->sizeHint().height() +
+                                                   m_statusBar->sizeHint().height());
     setMinimumSize(window);
     resize(window);
     PlaceControls();
@@ -168,8 +182,11 @@ void CMainDlg::CreateControls() {
 
 void CMainDlg::PlaceControls() {
     const int menuHeight = m_menuBar->sizeHint().height();
+    const int statusHeight = m_statusBar->sizeHint().height();
     m_menuBar->setGeometry(0, 0, width(), menuHeight);
-    m_content->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    m_content->setGeometry(0, menuHeight, width(),
+                           std::max(0, height() - menuHeight - statusHeight));
+    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
     const int wider = std::max(0, m_content->width() - m_templateSize.width());
     const int taller = std::max(0, m_content->height() - m_templateSize.height());
     for (const PlacedControl& control : m_placedControls) {
@@ -290,6 +307,9 @@ void CMainDlg::OnRename() {
     // While the preview still fills in, F8 first waits for it to end.
     command.finishPreview = [this] { m_preview->Finish(); };
     command.preview = &m_preview->Outcome();
+    command.showOutcome = [this](const Plan& plan, const JobOutcome& outcome) {
+        m_marks->ShowOutcome(plan, outcome);
+    };
     ::OnRename(command);
 }
 
@@ -326,6 +346,7 @@ void CMainDlg::OnReplace() {
     if (m_list.GetItemCount() == 0) return;
     m_preview->Finish();  // Replace edits the names as they will be
     CReplaceDlg dialog(&m_list, this, &m_regularExpression);
+    dialog.replaced = [this] { ReplanList(); };
     dialog.DoModal();
 }
 
@@ -339,7 +360,12 @@ void CMainDlg::OnManual() {
         MessageBox(this, "No help is available!", "Help Is Not Installed", MB_ICONERROR);
 }
 
-void CMainDlg::RefreshList() { m_preview->Refresh({m_list, m_prototype, m_filter, filterState_}); }
+void CMainDlg::RefreshList() {
+    m_preview->Refresh({m_list, m_prototype, m_filter, filterState_});
+    m_marks->Replan();
+}
+
+void CMainDlg::ReplanList() { m_marks->Replan(); }
 
 void CMainDlg::OnAddFile() { ::OnAddFile(host_); }
 

@@ -18,7 +18,10 @@
 #include "rename/list_commands.h"
 #include "settings/window_settings.h"
 
+class QLabel;
 class QMenuBar;
+class QStatusBar;
+class PlanMarks;
 class PreviewFiller;
 
 class CMainDlg : public CDialog {
@@ -68,6 +71,13 @@ public:
     QMenuBar* MenuBar() const { return m_menuBar; }
     // The preview that fills the New column (in the background when it reads files).
     PreviewFiller& Preview() { return *m_preview; }
+    // The marks of the rows that will fail or destroy a file, and the line
+    // under the list that counts the rows.
+    PlanMarks& Marks() { return *m_marks; }
+    QLabel* CountsLine() const { return m_countsLine; }
+    // Plans the rows anew and marks them, as after a refresh (after the New
+    // cells were edited in place).
+    void ReplanList();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -96,10 +106,11 @@ private:
     bool Dispatch(Notification code, int id);
     void CreateControls();
     void CreateMenu();
+    void CreateStatusBar();
     void CreateToolTips();
     void AddStartPaths();
-    // Sizes the menu bar and the client area to the window, and places every
-    // control by the edges it follows.
+    // Sizes the menu bar, the client area and the status bar to the window,
+    // and places every control by the edges it follows.
     void PlaceControls();
     void PlaceWindow(const WindowSettings& settings);
     void SaveSettings();
@@ -116,7 +127,9 @@ private:
 
     QIcon m_icon;
     QMenuBar* m_menuBar = nullptr;
-    QWidget* m_content;  // the client area below the menu bar
+    QWidget* m_content;  // the client area between the menu bar and the status bar
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_countsLine = nullptr;
     CListCtrl m_list;
     ListView* m_listView = nullptr;
     CComboBox m_prototype;
@@ -132,4 +145,5 @@ private:
     FilterState filterState_;
     ListHost host_;  // what the add and list commands work on
     std::unique_ptr<PreviewFiller> m_preview;
+    std::unique_ptr<PlanMarks> m_marks;
 };

@@ -100,13 +100,33 @@ TEST_F(RenameCommandTest, ReportsRowsThatFailed) {
     answers_.AnswerBox(IDYES);
     answers_.AnswerBox(IDOK);
     Rename();
-    ExpectBoxes({{"Question", kRenameQuestion}, {"Warning", kRenameSomeFailed}});
+    ExpectBoxes({{"Question", kRenameQuestion},
+                 {"Warning", std::string(kRenameSomeFailed) +
+                                 "\n1 of 2 files could not be renamed; the marked row says why."}});
     EXPECT_EQ(answers_.Boxes()[1].type, MB_ICONWARNING);
     EXPECT_EQ(Old(0), "a.txt");
     EXPECT_EQ(Old(1), "c.txt");
     EXPECT_EQ(Content("a.txt"), ContentOf("a.txt"));
     // The histories grow whatever the outcome.
     EXPECT_EQ(prototype_.GetLBText(0), "New-${i}");
+}
+
+TEST(SomeFailedMessage, SaysHowManyOfHowManyFilesAndAgreesInNumber) {
+    const std::string first = "Job done, some files could not be renamed.";
+    const struct {
+        int failed, rows;
+        std::string second;
+    } cases[] = {
+        {3, 120, "3 of 120 files could not be renamed; the marked rows say why."},
+        {1, 120, "1 of 120 files could not be renamed; the marked row says why."},
+        {1, 1, "1 of 1 file could not be renamed; the marked row says why."},
+        {2, 2, "2 of 2 files could not be renamed; the marked rows say why."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SomeFailedMessage(c.failed, c.rows), first + "\n" + c.second) << c.failed;
+    // A job that renamed every file but could not make every change last
+    // has no count to give.
+    EXPECT_EQ(SomeFailedMessage(0, 5), first);
 }
 
 TEST(AddToHistory, SelectsAnEqualEntryOrInsertsTheText) {
@@ -145,7 +165,7 @@ TEST_F(RenameCommandTest, RowsWhoseTagsFailedAreNotRenamed) {
     OnRename(command);
     // The preview is finished before the question and again before the plan.
     EXPECT_EQ(finished, 2);
-    ExpectBoxes({{"Question", kRenameQuestion}, {"Warning", kRenameSomeFailed}});
+    ExpectBoxes({{"Question", kRenameQuestion}, {"Warning", SomeFailedMessage(1, 2)}});
     EXPECT_EQ(Files(), (FileMap{{"a.txt", ContentOf("a.txt")}, {"c.txt", ContentOf("b.txt")}}));
 }
 

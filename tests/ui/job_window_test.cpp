@@ -16,6 +16,7 @@
 #include "platform/file_ops.h"
 #include "platform/progress_runner.h"
 #include "rename/job_recovery.h"
+#include "rename/rename_command.h"
 #include "rename/rename_job.h"
 #include "support/dialog_answers.h"
 #include "support/list_cells.h"
@@ -87,7 +88,6 @@ TEST_F(JobWindow, ASlowJobShowsProgressAndCancelStopsItBetweenFiles) {
     EXPECT_TRUE(shown);
     EXPECT_GT(ticks, 5) << "the window's events ran while the job did";
     ASSERT_EQ(answers_.Boxes().size(), 2u);
-    EXPECT_EQ(answers_.Boxes()[1].text, kRenameSomeFailed);
     // Some files renamed, the others not, none under a temporary name, and
     // the list says which is which.
     const Names names = FolderNames(folder_);
@@ -98,6 +98,7 @@ TEST_F(JobWindow, ASlowJobShowsProgressAndCancelStopsItBetweenFiles) {
     }
     EXPECT_GT(renamed, 0);
     EXPECT_LT(renamed, 4);
+    EXPECT_EQ(answers_.Boxes()[1].text, SomeFailedMessage(4 - renamed, 4));
     Names old = ColumnTexts(dialog_.List(), kOldColumn);
     std::sort(old.begin(), old.end());
     EXPECT_EQ(old, names);

@@ -122,7 +122,9 @@ TEST_F(PreviewFillingTest, RowsWhoseTagsFailKeepTheirFiles) {
     answers_.AnswerBox(IDOK);
     QTest::keyClick(&dialog_, Qt::Key_F8);
     ASSERT_EQ(answers_.Boxes().size(), 2u);
-    EXPECT_EQ(answers_.Boxes()[1].text, "Job done, some files could not be renamed.");
+    EXPECT_EQ(answers_.Boxes()[1].text,
+              "Job done, some files could not be renamed.\n"
+              "2 of 2 files could not be renamed; the marked rows say why.");
     EXPECT_TRUE(std::filesystem::exists(folder_.PathOf("report.txt")));
     EXPECT_TRUE(std::filesystem::exists(folder_.PathOf("notes.txt")));
 }

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
 #include "files/file_list.h"
+#include "rename/plan_status.h"
 #include "settings/registry_store.h"
 #include "settings/window_settings.h"
 #include "support/dialog_answers.h"
@@ -128,6 +130,37 @@ TEST_F(WindowLayoutTest, TheListGrowsWithTheWindowAndTheControlsFollowTheirEdges
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isMaximized(); }));
     QTest::qWait(20);
     expectFollowing(dialog_.size());
+    dialog_.showNormal();
+}
+
+TEST_F(WindowLayoutTest, TheCountsLineRunsAlongTheBottomEdgeBelowEveryControl) {
+    QLabel* counts = dialog_.CountsLine();
+    ASSERT_NE(counts, nullptr);
+    QWidget* bar = counts->parentWidget();
+    // The longest line a list of a million files may give fits at the least size.
+    const QString longest = QString::fromStdString(SummaryText({999999, 999999, 999999, 999999}));
+    const auto expectPlaced = [&] {
+        const QRect line = bar->geometry();
+        EXPECT_EQ(line.left(), 0);
+        EXPECT_EQ(line.width(), dialog_.width());
+        EXPECT_EQ(line.bottom(), dialog_.height() - 1);
+        EXPECT_TRUE(counts->isVisible());
+        EXPECT_GE(counts->contentsRect().width(), counts->fontMetrics().horizontalAdvance(longest));
+        EXPECT_GE(counts->height(), counts->fontMetrics().height());
+        for (QWidget* control : {static_cast<QWidget*>(&dialog_.ListWidget()),
+                                 static_cast<QWidget*>(dialog_.Button(IDC_EXIT)),
+                                 static_cast<QWidget*>(dialog_.Button(IDC_ADD_FILE))}) {
+            const QRect placed(control->mapTo(&dialog_, QPoint(0, 0)), control->size());
+            EXPECT_LT(placed.bottom(), line.top()) << "a control overlaps the counts line";
+        }
+    };
+    expectPlaced();
+    dialog_.resize(Larger());
+    expectPlaced();
+    dialog_.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isMaximized(); }));
+    QTest::qWait(20);
+    expectPlaced();
     dialog_.showNormal();
 }
 
