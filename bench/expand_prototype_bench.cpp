@@ -50,9 +50,12 @@ void BM_PreviewPass(benchmark::State& state) {
     static const std::vector<std::string> names = VariedOldNames();
     std::size_t bytes = 0;
     for (auto _ : state) {
+        // As a preview pass: the prototype taken apart once, then expanded
+        // for every name.
+        const CompiledPrototype compiled(prototype);
         TemplateContext context;
         for (const std::string& name : names) {
-            std::string newName = ExpandPrototype(prototype, context, name);
+            std::string newName = compiled.Expand(context, name);
             bytes += newName.size();
             benchmark::DoNotOptimize(newName);
         }

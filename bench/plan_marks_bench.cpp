@@ -130,19 +130,22 @@ void BM_BackgroundPlan(benchmark::State& state) {
     CMainDlg& window = WindowOf(count).Window();
     window.Prototype().SetWindowText(PrototypeFor(0, false));
     window.RefreshList();
-    std::vector<PlanInputRow> rows;
-    for (int row = 0; row < count; ++row) {
-        rows.push_back({window.List().GetItemText(row, kFolderColumn),
-                        window.List().GetItemText(row, kOldColumn),
-                        window.List().GetItemText(row, kNewColumn), false});
-    }
+    const auto copy = [&] {
+        PlanInput rows;
+        for (int row = 0; row < count; ++row) {
+            rows.Add(window.List().GetItemText(row, kFolderColumn),
+                     window.List().GetItemText(row, kOldColumn),
+                     window.List().GetItemText(row, kNewColumn), false);
+        }
+        return rows;
+    };
     BackgroundPlanner planner;
     PlanStatuses statuses;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<PlanInputRow> copy = rows;
+        PlanInput rows = copy();
         state.ResumeTiming();
-        planner.Request(std::move(copy), 1);
+        planner.Request(std::move(rows), 1);
         planner.Wait();
         if (!planner.Take(statuses)) state.SkipWithError("no plan");
     }

@@ -6,7 +6,8 @@
 //
 //   window_paint_timings FOLDER [PROTOTYPE]
 //
-// Prints one line: add_folder_ms refresh_ms page_ms rss_MB rows. Changes
+// Prints one line: add_folder_ms refresh_ms page_ms peak_MB rows, the peak
+// memory taken once the plan's marks of the rows are shown too. Changes
 // nothing on disk.
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include "platform/heap.h"
 #include "ui/main_dlg.h"
+#include "ui/plan_marks.h"
 #include "ui/renamer_app.h"
 #include "ui/resources.h"
 
@@ -34,10 +36,11 @@ void Paint(QWidget& window) {
     window.grab();
 }
 
-double ResidentMegabytes() {
+// The most memory the process has held so far.
+double PeakMegabytes() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     }
     return 0;
 }
@@ -82,7 +85,12 @@ int main(int argc, char** argv) {
     }
     const double perPage = MillisecondsSince(start) / kPages;
 
-    std::printf("%.1f %.1f %.2f %.0f %d\n", addFolder, refreshed, perPage, ResidentMegabytes(),
+    // The marks of the plan follow the refresh: memory counts them too.
+    dialog.Marks().WaitForPlanner();
+    dialog.Marks().Poll();
+    Paint(dialog);
+
+    std::printf("%.1f %.1f %.2f %.0f %d\n", addFolder, refreshed, perPage, PeakMegabytes(),
                 dialog.List().GetItemCount());
     std::fflush(stdout);
     std::_Exit(0);

@@ -8,7 +8,8 @@
 #include "platform/folder_listing.h"
 #include "rename/preview.h"
 
-JobRows::JobRows(Planner& planner, Naming naming) : planner_(planner), naming_(std::move(naming)) {}
+JobRows::JobRows(Planner& planner, Naming naming)
+    : planner_(planner), naming_(std::move(naming)), prototype_(naming_.prototype) {}
 
 bool JobRows::AddFile(const std::string& path) {
     if (!IsRegularFile(path)) return false;
@@ -85,7 +86,7 @@ void JobRows::Add(std::string_view folder, std::string_view name) {
     if (paths_.Insert(PathHash(folderIndex, name), row, sameFile, hashOf) != row) return;
 
     PreviewRow named =
-        PreviewRowName(naming_.prototype, context_, folder, name, naming_.facts);
+        PreviewRowName(prototype_, context_, folder, name, naming_.facts);
     if (named.tagFailed && firstFailedRow_ < 0) {
         firstFailedRow_ = static_cast<int>(row);
         firstFailedTag_ = std::move(named.failedTag);

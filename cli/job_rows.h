@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/expand_prototype.h"
 #include "engine/template_context.h"
 #include "files/add_files.h"
 #include "files/extension_filter.h"
@@ -57,6 +58,7 @@ private:
 
     Planner& planner_;
     Naming naming_;
+    CompiledPrototype prototype_;
     TemplateContext context_;
     std::deque<std::string> folders_;
     std::vector<std::size_t> folderHashes_;

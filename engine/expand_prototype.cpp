@@ -94,25 +94,42 @@ std::string ExpandTag(TemplateContext& context, std::string_view tag, std::strin
 
 std::string ExpandPrototype(std::string_view prototype, TemplateContext& context,
                             std::string_view oldName, FileFacts* facts, ExpansionReport* report) {
-    std::string result;
-    result.reserve(prototype.size() + oldName.size());
+    return CompiledPrototype(prototype).Expand(context, oldName, facts, report);
+}
+
+CompiledPrototype::CompiledPrototype(std::string_view prototype) {
     std::size_t copied = 0;
-    const TagSubject subject{oldName, facts};
     ForEachTag(prototype, [&](std::size_t open, std::size_t close) {
-        // Every tag is still evaluated, so that counters advance as usual.
-        const std::string_view tag = prototype.substr(open, close - open + 1);
-        const TagResult value = EvaluateTag(context, tag, subject);
-        if (!value && report != nullptr && !report->failed) {
-            report->failed = true;
-            report->failedTag = tag;
-        }
-        if (result.size() <= kMaxExpandedName) {
-            result.append(prototype, copied, open - copied);
-            result += value ? std::string_view(*value) : kErrorMarker;
-        }
+        Piece& piece = pieces_.emplace_back();
+        piece.text = prototype.substr(copied, open - copied);
+        piece.tag = prototype.substr(open, close - open + 1);
+        const std::string_view body =
+            prototype.substr(open + kTagOpen.size(), close - open - kTagOpen.size());
+        if (SplitTokens(body, ';', piece.tokens)) piece.row = RowOf(piece.tokens[0]);
         copied = close + 1;
     });
-    if (result.size() <= kMaxExpandedName) result.append(prototype, copied);
+    tail_ = prototype.substr(copied);
+}
+
+std::string CompiledPrototype::Expand(TemplateContext& context, std::string_view oldName,
+                                      FileFacts* facts, ExpansionReport* report) const {
+    std::string result;
+    result.reserve(tail_.size() + oldName.size() + 16 * pieces_.size());
+    const TagSubject subject{oldName, facts};
+    for (const Piece& piece : pieces_) {
+        // Every tag is still evaluated, so that counters advance as usual.
+        const TagResult value =
+            piece.row != nullptr ? piece.row->evaluate(context, piece.tokens, subject) : std::nullopt;
+        if (!value && report != nullptr && !report->failed) {
+            report->failed = true;
+            report->failedTag = piece.tag;
+        }
+        if (result.size() <= kMaxExpandedName) {
+            result += piece.text;
+            result += value ? std::string_view(*value) : kErrorMarker;
+        }
+    }
+    if (result.size() <= kMaxExpandedName) result += tail_;
     if (result.size() > kMaxExpandedName)
         result.resize(CutBetweenCharacters(result, kMaxExpandedName).size());
     return result;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/file_facts.h"
 #include "engine/tag_result.h"
@@ -56,4 +57,25 @@ struct TagRow {
     TagResult (*evaluate)(TemplateContext& context, const Tokens& tokens,
                           const TagSubject& subject);
     bool readsFile = false;
+};
+
+// A prototype taken apart once, to expand it for many names: its texts and
+// its tags, each tag's tokens split and its evaluator found. Expand gives
+// exactly what ExpandPrototype gives.
+class CompiledPrototype {
+public:
+    explicit CompiledPrototype(std::string_view prototype);
+
+    std::string Expand(TemplateContext& context, std::string_view oldName,
+                       FileFacts* facts = nullptr, ExpansionReport* report = nullptr) const;
+
+private:
+    struct Piece {
+        std::string text;      // copied before the tag
+        std::string tag;       // as the prototype writes it, "${...}"
+        Tokens tokens;         // the tag's tokens, the tag's name first
+        const TagRow* row = nullptr;  // none: the tag cannot be evaluated
+    };
+    std::vector<Piece> pieces_;
+    std::string tail_;  // copied after the last tag
 };

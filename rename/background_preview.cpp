@@ -24,11 +24,12 @@ struct BackgroundPreview::Pass {
 
     void Run() {
         TemplateContext context;
+        const CompiledPrototype compiled(prototype);
         for (std::size_t row = 0; row < oldNames.size() && !cancelled; ++row) {
             // Each name is handed over as soon as it is made: a file that
             // takes long to read must not hold back the rows before it.
             PreviewRow made =
-                PreviewRowName(prototype, context, folders[row], oldNames[row], facts);
+                PreviewRowName(compiled, context, folders[row], oldNames[row], facts);
             const std::lock_guard lock(mutex);
             this->made.push_back(std::move(made));
             changed.notify_all();

@@ -25,6 +25,24 @@ std::string SummaryText(const PlanSummary& summary) {
                                    : " existing files will be destroyed");
 }
 
+void PlanInput::Add(std::string_view folder, std::string_view oldName, std::string_view newName,
+                    bool tagFailed) {
+    // Rows of one folder mostly follow each other.
+    if (folders_.empty() || folders_.back() != folder) folders_.emplace_back(folder);
+    rows_.push_back({names_.size(), static_cast<std::uint32_t>(oldName.size()),
+                     static_cast<std::uint32_t>(newName.size()),
+                     static_cast<std::uint32_t>(folders_.size() - 1), tagFailed});
+    names_ += oldName;
+    names_ += newName;
+}
+
+PlanInput::Row PlanInput::operator[](std::size_t row) const {
+    const Stored& stored = rows_[row];
+    const std::string_view names = names_;
+    return {folders_[stored.folder], names.substr(stored.at, stored.oldLength),
+            names.substr(stored.at + stored.oldLength, stored.newLength), stored.tagFailed};
+}
+
 BackgroundPlanner::BackgroundPlanner() : thread_([this] { Work(); }) {}
 
 BackgroundPlanner::~BackgroundPlanner() {
@@ -37,7 +55,7 @@ BackgroundPlanner::~BackgroundPlanner() {
     thread_.join();
 }
 
-void BackgroundPlanner::Request(std::vector<PlanInputRow> rows, std::uint64_t generation) {
+void BackgroundPlanner::Request(PlanInput rows, std::uint64_t generation) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = std::move(rows);
@@ -53,7 +71,7 @@ void BackgroundPlanner::Cancel() {
     const std::lock_guard<std::mutex> lock(mutex_);
     hasPending_ = false;
     ready_ = false;
-    pending_.clear();
+    pending_ = PlanInput();
     ++latest_;
 }
 
@@ -75,7 +93,8 @@ void BackgroundPlanner::Work() {
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || hasPending_; });
         if (quit_) return;
-        std::vector<PlanInputRow> rows = std::move(pending_);
+        PlanInput rows = std::move(pending_);
+        pending_ = PlanInput();
         const std::uint64_t generation = pendingGeneration_;
         const std::uint64_t request = latest_;
         hasPending_ = false;
@@ -87,13 +106,15 @@ void BackgroundPlanner::Work() {
         options.lockFolders = false;
         Planner planner(options, rows.size());
         bool dropped = false;
-        for (const PlanInputRow& row : rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             if (latest_.load(std::memory_order_relaxed) != request) {
                 dropped = true;
                 break;
             }
+            const PlanInput::Row row = rows[i];
             planner.Add(row.folder, row.oldName, row.newName, row.tagFailed);
         }
+        rows = PlanInput();
         PlanStatuses statuses;
         if (!dropped) {
             const Plan plan = planner.Finish().plan;

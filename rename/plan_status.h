@@ -15,12 +15,35 @@
 
 #include "rename/plan.h"
 
-// One row as the planner takes it.
-struct PlanInputRow {
-    std::string folder;
-    std::string oldName;
-    std::string newName;
-    bool tagFailed = false;
+// Rows as the planner takes them, copied compactly: every name in one
+// buffer and each folder once, so that copying a million rows costs a few
+// allocations, not three million.
+class PlanInput {
+public:
+    struct Row {
+        std::string_view folder;
+        std::string_view oldName;
+        std::string_view newName;
+        bool tagFailed = false;
+    };
+
+    void Reserve(std::size_t rows) { rows_.reserve(rows); }
+    void Add(std::string_view folder, std::string_view oldName, std::string_view newName,
+             bool tagFailed);
+    std::size_t size() const { return rows_.size(); }
+    Row operator[](std::size_t row) const;
+
+private:
+    struct Stored {
+        std::uint64_t at;  // of the old name in names_; the new one follows it
+        std::uint32_t oldLength;
+        std::uint32_t newLength;
+        std::uint32_t folder;
+        bool tagFailed;
+    };
+    std::string names_;
+    std::vector<Stored> rows_;
+    std::vector<std::string> folders_;
 };
 
 // The plan's count of rows by what will become of them.
@@ -51,7 +74,7 @@ public:
     BackgroundPlanner& operator=(const BackgroundPlanner&) = delete;
 
     // Plans `rows` for the list as it is at `generation`.
-    void Request(std::vector<PlanInputRow> rows, std::uint64_t generation);
+    void Request(PlanInput rows, std::uint64_t generation);
     // Drops whatever was asked for.
     void Cancel();
     // The result for the latest request, once it is ready (taken once).
@@ -64,7 +87,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<PlanInputRow> pending_;
+    PlanInput pending_;
     std::uint64_t pendingGeneration_ = 0;
     bool hasPending_ = false;
     bool busy_ = false;

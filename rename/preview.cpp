@@ -35,15 +35,14 @@ private:
 
 }  // namespace
 
-PreviewRow PreviewRowName(std::string_view prototype, TemplateContext& context,
+PreviewRow PreviewRowName(const CompiledPrototype& prototype, TemplateContext& context,
                           std::string_view folder, std::string_view oldName,
                           FileFactsSource* facts) {
     std::optional<LazyFacts> fileFacts;
     if (facts != nullptr) fileFacts.emplace(*facts, folder, oldName);
     ExpansionReport report;
     PreviewRow row;
-    row.name =
-        ExpandPrototype(prototype, context, oldName, fileFacts ? &*fileFacts : nullptr, &report);
+    row.name = prototype.Expand(context, oldName, fileFacts ? &*fileFacts : nullptr, &report);
     row.name.resize(WithoutTrailingDotsAndBlanks(row.name).size());
     row.tagFailed = report.failed;
     row.failedTag = std::move(report.failedTag);
@@ -69,12 +68,13 @@ void PreviewOutcome::Note(int row, const PreviewRow& result) {
 
 PreviewOutcome PreviewNames(CListCtrl& list, std::string_view prototype, FileFactsSource* facts) {
     const CListCtrl::Batch batch(list);
+    const CompiledPrototype compiled(prototype);
     TemplateContext context;
     PreviewOutcome outcome;
     outcome.Reset(list.GetItemCount());
     for (int row = 0; row < list.GetItemCount(); ++row) {
         const PreviewRow result =
-            PreviewRowName(prototype, context, list.GetItemText(row, kFolderColumn),
+            PreviewRowName(compiled, context, list.GetItemText(row, kFolderColumn),
                            list.GetItemText(row, kOldColumn), facts);
         list.SetItemText(row, kNewColumn, result.name);
         outcome.Note(row, result);

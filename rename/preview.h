@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/expand_prototype.h"
 #include "engine/template_context.h"
 #include "files/extension_filter.h"
 #include "files/file_facts.h"
@@ -24,7 +25,7 @@ struct PreviewRow {
 
 // Expands the prototype for the file `oldName` in `folder`; the file tags
 // read `facts` (nullptr: they cannot be evaluated).
-PreviewRow PreviewRowName(std::string_view prototype, TemplateContext& context,
+PreviewRow PreviewRowName(const CompiledPrototype& prototype, TemplateContext& context,
                           std::string_view folder, std::string_view oldName,
                           FileFactsSource* facts);
 

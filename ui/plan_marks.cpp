@@ -72,12 +72,12 @@ void PlanMarks::Request() {
         ShowMarks({});
         return;
     }
-    std::vector<PlanInputRow> rows;
-    rows.reserve(static_cast<std::size_t>(count));
+    PlanInput rows;
+    rows.Reserve(static_cast<std::size_t>(count));
     const PreviewOutcome& outcome = preview_.Outcome();
     for (int row = 0; row < count; ++row) {
-        rows.push_back({list_.GetItemText(row, kFolderColumn), list_.GetItemText(row, kOldColumn),
-                        list_.GetItemText(row, kNewColumn), outcome.TagFailed(row)});
+        rows.Add(list_.GetItemText(row, kFolderColumn), list_.GetItemText(row, kOldColumn),
+                 list_.GetItemText(row, kNewColumn), outcome.TagFailed(row));
     }
     planner_.Request(std::move(rows), view_->Changes());
     requested_ = true;

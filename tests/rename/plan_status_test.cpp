@@ -9,11 +9,13 @@
 
 namespace {
 
-std::vector<PlanInputRow> RowsOf(const RenameFixture& fixture) {
-    std::vector<PlanInputRow> rows;
+PlanInput RowsOf(const RenameFixture& fixture, std::string_view firstNewName = {}) {
+    PlanInput rows;
     for (int row = 0; row < fixture.list.GetItemCount(); ++row) {
-        rows.push_back({fixture.list.GetItemText(row, kFolderColumn), fixture.Old(row),
-                        fixture.list.GetItemText(row, kNewColumn), false});
+        const std::string& newName = fixture.list.GetItemText(row, kNewColumn);
+        rows.Add(fixture.list.GetItemText(row, kFolderColumn), fixture.Old(row),
+                 row == 0 && !firstNewName.empty() ? firstNewName : std::string_view(newName),
+                 false);
     }
     return rows;
 }
@@ -23,9 +25,7 @@ TEST(BackgroundPlanner, GivesTheJobsOwnStatusesForTheLatestRequest) {
     fixture.ListRenames({{"a", "b"}, {"b", "a"}, {"c", "dup"}, {"d", "dup"}, {"e", "t"}, {"k", "k"}});
     fixture.Create("t", "theirs");
     BackgroundPlanner planner;
-    std::vector<PlanInputRow> stale = RowsOf(fixture);
-    stale[0].newName = "zzz";
-    planner.Request(stale, 1);
+    planner.Request(RowsOf(fixture, "zzz"), 1);
     planner.Request(RowsOf(fixture), 2);
     planner.Wait();
     PlanStatuses statuses;
