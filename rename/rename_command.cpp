@@ -59,13 +59,17 @@ void OnRename(RenameCommand& command) {
 
     // The cells are read only now: answering the question may have refreshed them.
     if (command.finishPreview) command.finishPreview();
+    // Planning a million rows takes seconds: it runs on a thread of its own
+    // too, reading the list that nothing changes meanwhile.
     std::optional<RenameJob> job;
-    {
-        const CWaitCursor wait;
-        RenameJobOptions options;
-        if (command.preview != nullptr) options.tagFailedRows = command.preview->tagFailed;
+    RenameJobOptions options;
+    if (command.preview != nullptr) options.tagFailedRows = command.preview->tagFailed;
+    bool cancelled = false;
+    RunWithProgress(command.parent, "Checking the files...", [&](const ProgressControl& control) {
         job.emplace(command.list, std::move(options));
-    }
+        cancelled = control.stop.load();
+    });
+    if (cancelled) return;
     if (job->ExistingTargets() != 0 &&
         MessageBox(command.parent, ExistingFilesWarning(job->ExistingTargets()), "Warning",
                    MB_ICONWARNING | MB_YESNO) != IDYES)
