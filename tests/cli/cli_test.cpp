@@ -704,3 +704,37 @@ TEST_F(CliTest, RowsWhoseTagsFailKeepTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the job, every row that did not get its new name says why: on
+// standard error, or as each row's "outcome" with --json.
+TEST_F(CliTest, FailedRowsSayWhyAfterTheJob) {
+    if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+    for (const bool json : {false, true}) {
+        std::filesystem::remove_all(folder_.Path());
+        std::filesystem::create_directories(folder_.Path());
+        Make({"a.txt", "b.txt"});
+        std::vector<std::string> command = {"strace", "-f", "-o", "/dev/null", "-e",
+                                            "inject=renameat2:error=EROFS:when=1",
+                                            QUORVEL_CLI_PATH, "-y", "-p", "x_${id}.${ext}"};
+        if (json) command.push_back("--json");
+        command.push_back(folder_.Path());
+        const Result result = RunProgram(command);
+        EXPECT_EQ(result.status, 1) << result.err;
+        if (json) {
+            EXPECT_NE(result.out.find("\"status\": \"renames\", \"outcome\": \"Read-only file system\""),
+                      std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find("\"outcome\": \"renamed\""), std::string::npos) << result.out;
+        } else {
+            EXPECT_NE(result.err.find(folder_.PathOf("a.txt") + ": Read-only file system"),
+                      std::string::npos)
+                << result.err;
+        }
+        EXPECT_EQ(Content("a.txt"), "content of a.txt");
+        EXPECT_EQ(Content("x_b.txt"), "content of b.txt");
+    }
+}
+
+}  // namespace
