@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Add Folder of 10,000 and 100,000 files, then a refresh with a prototype:
 // the whole path from the disk to the previewed list, without a window.
 #include <benchmark/benchmark.h>

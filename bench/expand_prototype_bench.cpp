@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One preview pass of each default prototype over 100,000 varied old names.
 #include <benchmark/benchmark.h>
 

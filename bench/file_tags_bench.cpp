@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tags that read files, as a preview pass runs them: ${mtime;%Y} over
 // 100,000 files, ${exif;date;%Y} over 10,000 JPEG files and ${tag;artist}
 // over 2,000 MP3 files, on disk.

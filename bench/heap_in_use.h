@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heap in use, large blocks (which malloc maps on their own) included.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan in the window at 10,000 and 100,000 rows, in the real window on
 // Qt's offscreen platform: how long from a refresh until the rows' marks and
 // the counts line show the new plan, and what starting that plan costs the

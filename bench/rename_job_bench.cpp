@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rename job over 10,000 and 100,000 files, on tmpfs and on disk, with its
 // record, beside the floor of what any safe job must do for each file: one
 // status query and two no-replace renames (old name to temporary name to new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The floor of a safe rename job: exactly the system calls the job cannot do
  * without, and nothing else. Lists the folder, writes and flushes a record of
  * the plan, then per file one status query and two no-replace renames (old

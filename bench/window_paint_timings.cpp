@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's user waits for, in the real window: a fresh process opens
 // the main window, adds a folder as Add Folder does and paints the window
 // (the list view's rows included), refreshes the preview and paints again,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of a command-line job, made as the files are found: each file is
 // listed once (as Add File and Add Folder list it), left out when the filter
 // names its extension, named by the prototype, given --find and --replace,

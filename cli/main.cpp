@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-cli: the rename job from a terminal or a script, on the same core
 // as the window: the list, the preview, the plan, the record, recovery and
 // undo. Exit status: 0 when every row succeeded (or there was nothing to do),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How quorvel-cli shows a plan: a table for people, JSON for programs. Names
 // are bytes; both forms show every name exactly and without ambiguity (the
 // table shortens a name only for a terminal too narrow for it).

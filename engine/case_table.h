@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unicode's simple case mappings, one row per character that has any, in
 // ascending order of the character. The rows are generated when the engine is
 // built (generate_case_table.cpp).

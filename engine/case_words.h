@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The case words of the prototype language: "low", "up" and "cap".
 #pragma once
 

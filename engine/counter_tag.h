@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counter tag "i": prints its base's counter, then advances it.
 #pragma once
 

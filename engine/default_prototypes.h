@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prototypes the program offers before the user has entered any, in the
 // order they are offered; the first is the one selected after a reset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expands a prototype (a name template with tags between "${" and "}") for
 // one old file name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the file tags ("mtime", "btime", "exif", "tag") know of a row's file.
 // The engine only asks; the program answers from the file on disk, tests from
 // values of their own.

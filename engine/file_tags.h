@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tags that read the row's file: its modification and birth times
 // ("mtime", "btime"), its photo metadata ("exif") and its audio tags ("tag").
 // Each gives nothing when it cannot be evaluated: a malformed tag, no facts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes Unicode's simple case mappings as C++ source: one row for every
 // character whose lower, upper or title case mapping is another character.
 // Run when the engine is built, so the engine itself needs no library to know

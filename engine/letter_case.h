@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter case by Unicode's simple case mappings: one character always maps
 // to one character. Texts are UTF-8; a byte that is not part of a valid
 // character keeps its case.

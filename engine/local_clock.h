@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the time tag reads the current local date and time. The program uses
 // the system clock; tests install a clock of their own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "ext" and "id" tags: the old name's extension and id (the name without
 // its extension), with letter case, word and character selection. Each form
 // gives nothing when it cannot be evaluated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a path apart. Only "/" separates path components; a backslash is an
 // ordinary file name character.
 #pragma once

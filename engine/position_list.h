@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Position lists: "(a,b,...)" in the order written, or "[a-b]" ascending.
 // Positions count from 1; "%f" stands for 1 and "%l" for the last-position
 // marker 300.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of one preview pass: a counter per number base of the "i" tag.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text functions shared by the whole program. Texts are narrow 8-bit
 // strings of UTF-8: a character is one UTF-8 encoded character, and a byte
 // that is not part of a valid sequence is a character on its own. Letter case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time tag "tm": one field of the current local date and time.
 #pragma once
 

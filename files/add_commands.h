@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three ways files enter the list: Add File (one file picked in the open
 // dialog), Add Folder (every file directly inside a picked folder) and a drop
 // (its first item, as a file or a folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding files to the list without a window: one file as Add File adds it,
 // the files of a folder as Add Folder adds them, or of a whole tree.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads what the "tag" tag needs from a song (MP3 with ID3v1 or ID3v2, FLAC,
 // Ogg Vorbis, Opus, M4A, WAV and whatever else TagLib reads), within the
 // limits of one file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes a metadata reader reads, by position, and the limits that stop a
 // reader that takes too long or reads too much of one file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists the entries below a start folder and hands each one that passes the
 // pattern (extensions) and the query (name fragments) to a handler.
 #pragma once

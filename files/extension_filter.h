@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extension filter: a comma-separated list of extensions (without the
 // dot; "-?" for files without one) whose files leave the list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The facts of listed files for the file tags: their times, photo metadata
 // and audio tags, read from disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list: the rows of the main window's list, one listed file each.
 // A row's full path is its Folder cell followed directly by its Old cell.
 #pragma once

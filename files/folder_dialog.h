@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog that lets the user pick one file-system folder, with the
 // reactions to the chooser's events as virtual operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/metadata_text.h"
 
 #include "engine/letter_case.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text read from a file's metadata, which may not be what it claims to be.
 #pragma once
 

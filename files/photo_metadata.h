@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads what the "exif" tag needs from a photo (JPEG, TIFF, PNG, WebP, HEIF
 // and the raw formats libexiv2 reads), within the limits of one file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the audio tag reader as a whole file, once as a file
 // whose type the library must tell from its bytes and once under a name
 // whose extension picks the type (chosen by the last byte).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds a prototype and an old name to ExpandPrototype. The input is the
 // prototype, a line feed, then the old name. Each input runs a pass of three
 // rows so that counters advance and tags see several names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to ParseJobRecord, as a damaged or forged record would
 // reach it. A record it accepts must hold only what the executor can act on
 // safely (names that are one path component, absolute folders, indexes in

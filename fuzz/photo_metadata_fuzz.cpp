@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the photo metadata reader as a whole file. The reader
 // must neither crash nor hang; what it reads must fit the limits.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: runs InitInstance and translates accelerator keys
 // for every window of the application, so that a key of the table sends its
 // command to the main window even while a message box or another dialog has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII-only letter case, independent of the process locale.
 #pragma once
 

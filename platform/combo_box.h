@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An editable drop-down combo box: an edit field with a list of entries. It
 // never inserts entries by itself and never completes what is typed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog with the keyboard handling of a Windows dialog: Enter sends
 // OK unless a push button has the focus (then it presses the button), Escape
 // and the close box send Cancel. Commands (button clicks, menu items,

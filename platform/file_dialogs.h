@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialog (one existing file) and the folder chooser (one existing
 // folder), each with a hook through which tests answer it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file operations a rename job performs, each of which can be made to
 // fail through a hook (for tests that inject faults or crashes). Every
 // function returns 0 or an errno value.

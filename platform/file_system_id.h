@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file system a folder lives on, told so that the folder can be found
 // again after the file system was mounted elsewhere (a USB drive plugged in
 // again) or came back under another device number.

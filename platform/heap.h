@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the process takes its memory from the kernel.
 #pragma once
 

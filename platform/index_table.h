@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hash table of indices into an array the caller holds, looked up by keys
 // the caller derives from those indices. Four bytes a slot and no node per
 // entry: the job's tables of 100,000 files take 800 KB each rather than 7 MB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of a report list: text cells addressed by row and column, a
 // selected row, and the column headings. A plain object that needs no window;
 // a ListView shows it on screen.

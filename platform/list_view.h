@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a CListCtrl as a report view: its columns with their titles and
 // widths, grid lines, full-row single selection. The rows stay in the
 // CListCtrl; the view only reads them, so it stays fast with many rows.

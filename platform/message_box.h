@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal message boxes with the values of the Windows message box, and a hook
 // through which tests answer every box without a window waiting for a person.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a long piece of core work on a thread of its own while the window
 // stays responsive, and shows a progress dialog with Cancel once the work has
 // taken longer than half a second.

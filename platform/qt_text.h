@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Narrow texts are bytes, normally UTF-8; these carry them through Qt and
 // back without losing one. A byte that is not part of a valid UTF-8 sequence
 // travels as a lone UTF-16 surrogate U+DC80..U+DCFF (shown as a replacement

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A per-user settings store in the registry's place: keys are nested folders
 // under the configuration folders, each value a file of its own holding the
 // value's type and its bytes. Functions return Win32 error codes.

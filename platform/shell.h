@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a document or a folder with the desktop's own programs, with a hook
 // through which tests see the request instead of a program starting.
 #pragma once

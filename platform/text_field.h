@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control's edit text, as the commands read and write it. The combo boxes
 // implement it on screen; PlainTextField stands in where there is no window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the user that a long operation runs, for the lifetime of the object,
 // and ends the indication on every path out. The window system's side (the
 // wait cursor) is installed by the user interface; without one nothing shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A preview that reads files without holding up its caller: a prototype with
 // tags that read the files themselves (their times, photo metadata, audio
 // tags) is expanded on a worker thread, and the rows fill in as the caller

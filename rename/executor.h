@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The executor: carries a plan's moves out, in the plan's order, from
 // whatever state the disk is in. A new job, the recovery of a job a crash cut
 // short, a job interrupted, and an undo (the inverse plan of a finished job)

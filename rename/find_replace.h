@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace over the New cells of the file list: a plain text,
 // matching letter case or not, or a regular expression. The one operation
 // behind the Replace dialog and quorvel-cli's --find and --replace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of a rename job: its plan written out, so that a job cut short
 // by a crash can be finished, and a finished job undone, from any later
 // process. Reading a record gives the plan back.

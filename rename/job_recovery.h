@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the job records are for: finishing a job that a crash cut short, and
 // undoing a finished one, in any later process. Both are plans run by the
 // executor: recovery resumes the recorded plan where it stopped, undo runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/list_commands.h"
 
 #include "files/directory_walker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that edit the file list by hand: remove one row or all, move
 // a row up or down (which renumbers it), refresh, and open a row's folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names kept for as long as their store: each a NUL-terminated copy that
 // never moves, packed into large blocks, so that a plan of 100,000 rows holds
 // its names without a heap block (and its header) for each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rename job's plan as a value: what every row will do, under which names,
 // in which order. The planner makes it, the executor carries it out, the job
 // record is this value written out, and recovery and undo run plans read back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plan says of each row before the job, worked out on a thread of
 // its own while the user edits, so that the window can mark the rows that
 // would fail or destroy a file. The planning is the job's own: what is shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The planner: rows (folder, old name, new name) in, a Plan out, before
 // anything moves.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name preview: every row's proposed new name, recomputed from the
 // prototype after each change to the list, the prototype or the filter.
 #pragma once

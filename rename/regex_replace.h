@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing by a regular expression: every match of a pattern in a name is
 // replaced by a text that may name what the match captured ($0, $1..$9,
 // ${number}, ${name}; $$ is a dollar sign). Names are UTF-8, and a byte that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Rename command: asks, warns about existing files, runs the job under
 // the wait cursor, enters the prototype and filter into their histories and
 // reports the outcome.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rename job over a file list: the list's rows planned, the plan carried
 // out by the executor, and the outcome written back into the rows. The core
 // job (planner, executor, record) never reads or writes a list; this is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Replace dialog: replaces a text, or every match of a regular
 // expression, in the New cell of every row, matching letter case or not. Its
 // edits last until the next refresh of the list.

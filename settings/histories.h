@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Prototype and Filter histories: the entries of the two combo boxes,
 // loaded once when the main window starts and saved once when it closes.
 // Stored form: every entry followed by "|".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings keys and the operations the histories and the window's other
 // settings store through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window remembers beside the histories: its size, and whether
 // the Replace dialog's "Regular expression" box was ticked. Read once when the
 // window starts and written once when it closes, as the histories are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon as the PNG files of the hicolor icon theme, so
 // that the installed icons are made from the same drawing as the window's:
 //   quorvel_icon_export FOLDER  ->  FOLDER/<n>x<n>/apps/com.brindlecote.Quorvel.png

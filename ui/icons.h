@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures, drawn at run time: the window icon and the images
 // of the buttons, by their resource numbers.
 #pragma once

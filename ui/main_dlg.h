@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the file list, the Prototype and Filter combo boxes, the
 // image buttons, the menu. Every event goes through one message map to a
 // handler, and each handler calls the subsystem that does the work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan in the window: after each change the list's rows are planned on a
 // thread of their own, as the job would plan them, and the rows that would
 // fail or destroy an existing file are marked (a picture in the New cell,

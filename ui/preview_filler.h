@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of a preview that fills in off the user-interface
 // thread: collects the names on a timer, shows the progress in a bar along
 // the bottom of the list and a busy cursor over it, and brings the preview to

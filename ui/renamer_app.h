@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application: runs the main window modally, with the accelerator keys
 // acting across all of the application's windows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control and command numbers, and the tables of the main window: its
 // controls, menu, accelerators and tooltips.
 #pragma once

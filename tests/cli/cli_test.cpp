@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real quorvel-cli binary on temporary folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tags that read the row's file, over facts given by the test.
 #include "engine/file_tags.h"
 

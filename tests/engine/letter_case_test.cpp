@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter case of every language: Unicode's simple mappings, one character to
 // one character, with stray bytes left as they are.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file tags over real files: photos and songs made by Debian's tools,
 // each value checked against what the tool wrote; damaged, hostile and slow
 // files handled without a crash, a hang or a flood of memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The executor checked against every shape of plan up to six files: chains,
 // cycles and rotations of two to six, duplicates, a destroyed target, two
 // folders. Each job is killed at every file operation it makes (its record's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job record (any name round-trips, a torn record is read as far as it is
 // whole), undo across processes, and a running job left alone by recovery.
 #include "rename/job_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan's statuses worked out in the background: the same statuses the
 // job's own plan gives, the latest request only, and the count line.
 #include "rename/plan_status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A job record is untrusted input: a record with names that leave their
 // folder, folders that are not absolute, numbers out of range, a plan that
 // contradicts itself or bytes flipped is never acted on. It is set aside in

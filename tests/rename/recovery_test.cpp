@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recovery and undo as plans run by the executor: a drive mounted again
 // elsewhere, a folder that is missing, an undo cut short, ten jobs undone
 // back, what is flushed before a job is called finished, and what the

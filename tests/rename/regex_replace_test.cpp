@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing by regular expressions: in a name, and over the New cells of a list.
 #include "rename/regex_replace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of files with distinct contents, listed in a file list, for the
 // rename job's tests.
 #pragma once

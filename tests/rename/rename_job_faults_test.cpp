@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rename job under injected faults and crashes: whatever fails, every
 // listed file's content stays on disk exactly once, where the list says.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the rename job destroys a confirmed target (moved aside, checked, wiped
 // only after the row is done), how it keeps to the folders it planned in, and
 // how it recognises a listed file under every spelling a folder accepts.

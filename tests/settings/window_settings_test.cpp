@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's remembered size and Replace choice in the settings store.
 #include "settings/window_settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Queued answers for the message boxes and file dialogs a test expects; a
 // box or dialog nobody expected fails the test instead of waiting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real file system in an image file on a loop device, mounted where the
 // machine allows it (root, the file system's tools, loop devices): ext4
 // through the kernel, exFAT through FUSE. It can be unmounted and mounted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File facts for tests of a preview that fills in the background: each row's
 // facts are handed out only once the gate is open, so a test decides when a
 // pass may go on. Every file has the same modification time and no photo or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one column of every row, for comparing a list with what a test expects.
 #pragma once
 

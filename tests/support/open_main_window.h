@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the main window for a window test: initialised, shown and active, with
 // the accelerator keys acting through the application object.
 #pragma once

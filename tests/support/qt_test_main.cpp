@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs GoogleTest inside a QApplication on the offscreen platform, with the
 // settings and state folders pointed away from the real ones.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points the settings store at fresh temporary folders for one test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the main window as the program does, for looking at it under a
 // virtual display: with files and folders listed, a prototype, New cells
 // edited in place (as Replace would), and a dark palette on request.

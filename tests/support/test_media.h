@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos and songs made by real tools from Debian packages (ImageMagick,
 // exiftool, lame, id3v2, flac, vorbis-tools, opus-tools), so that every value
 // a test expects is what an independent program wrote.

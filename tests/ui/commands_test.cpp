@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands, Replace, About and the manual, through the real window.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rename job in the window: it runs on a thread of its own, a job that
 // takes long shows a progress dialog whose Cancel stops it between units,
 // and a job that cannot keep a record asks first.

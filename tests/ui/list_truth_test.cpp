@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list shows the truth: keys pressed while a rename waits for an answer
 // change nothing, the selected row is the one the user selected, dropped
 // files are added wherever they land, and names keep every byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a person sees is whole: the About banner, the captions of message
 // boxes, and the entries of the Prototype drop-down.
 #include <gtest/gtest.h>

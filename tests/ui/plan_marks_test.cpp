@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan in the window: after each change the rows that would fail or
 // destroy a file are marked as the job's own planner says, with the reason as
 // their tooltip and a line that counts the rows; a plan of rows that changed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview of file tags in the real window: names from photos made by
 // Debian's tools, and a preview that fills in the background, cancelled by
 // the next edit and finished before Rename.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window opened with files and folders, as "Open With" starts it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo Last Rename through the real window, after the window that renamed
 // was closed; and the box that reports a recovery at start.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keyboard order and size: Tab visits every control once,
 // the list being one stop; the window grows and maximises, the list grows
 // with it and the other controls follow their edges; the size is remembered.
