@@ -147,7 +147,26 @@ def main():
             for name in table[place, small]:
                 print("  %-8s %.1f times" % (name, table[place, large][name][0] /
                                             table[place, small][name][0]))
+    print_dry_run_memory(args.places, max(args.files), build)
     print_window_waits(args.places, max(args.files), args.runs, build)
+
+
+def print_dry_run_memory(places, count, build):
+    """The peak memory of quorvel-cli showing the plan of the largest folder, as a table and as
+    JSON, without renaming (one run each: memory hardly varies)."""
+    print("\nquorvel-cli -n at %d files, peak memory:" % count)
+    for place in places:
+        folder = make_folder(PLACES[place], count)
+        state = tempfile.mkdtemp(prefix="quorvel-process-bench-state-", dir=PLACES[place])
+        env = dict(os.environ, XDG_STATE_HOME=state)
+        program = os.path.join(build, "cli/quorvel-cli")
+        try:
+            table = timed([program, "-n", "-p", "x_${id}.${ext}", folder], env=env)[2]
+            json = timed([program, "-n", "--json", "-p", "x_${id}.${ext}", folder], env=env)[2]
+        finally:
+            shutil.rmtree(folder)
+            shutil.rmtree(state)
+        print("  %-6s table %4.0f MB, JSON %4.0f MB" % (place, table, json))
 
 
 # What the window's user may wait for, by the number of rows.
