@@ -909,7 +909,10 @@ int LockJobRecord(const std::string& path, int& fd) {
 }
 
 bool EndsFinished(int fd) {
-    return EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone")});
+    // The bare marks end the records of Quorvel's first record format, kept
+    // as they were until they are dropped in turn.
+    return EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone"), "\nfinished\n",
+                             "\nundone\n"});
 }
 
 std::string SetDamagedRecordAside(const std::string& path) {

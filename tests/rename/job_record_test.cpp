@@ -318,4 +318,32 @@ TEST_F(JobRecordTest, ASecondJobLeavesTheFilesOfARunningOneAlone) {
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
+// Records of the first format: a finished one is left alone until it is
+// dropped in turn; an unfinished one cannot be read, and is set aside.
+TEST_F(JobRecordTest, RecordsOfTheFirstFormat) {
+    const std::string folder = JobRecordFolder();
+    std::filesystem::create_directories(folder);
+    const std::string finished = folder + "job-00000000000000000001-1.record";
+    std::ofstream(finished) << "quorvel-job 1 rename\nrow /d/ a bcdefghi.jkl b 1 2\nplan 1 0\n"
+                               "outcome 0 renamed\nfinished\n";
+    EXPECT_FALSE(RecoverInterruptedJobs().Said());
+    EXPECT_TRUE(std::filesystem::exists(finished));
+    UndoCandidate candidate;
+    EXPECT_FALSE(FindUndoableJob(candidate));
+
+    const std::string unfinished = folder + "job-00000000000000000002-1.record";
+    std::ofstream(unfinished) << "quorvel-job 1 rename\nrow /d/ a bcdefghi.jkl b 1 2\nplan 1 0\n";
+    const RecoveryReport report = RecoverInterruptedJobs();
+    ASSERT_EQ(report.damaged.size(), 1u);
+    EXPECT_EQ(report.damaged[0], folder + "damaged/job-00000000000000000002-1.record");
+
+    // Ten new jobs later, the old finished record is gone.
+    List("f0");
+    for (int i = 0; i < 10; ++i) {
+        Relist({{"f" + std::to_string(i), "f" + std::to_string(i + 1)}});
+        ASSERT_EQ(RunJob(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(finished));
+}
+
 }  // namespace
