@@ -909,10 +909,14 @@ int LockJobRecord(const std::string& path, int& fd) {
 }
 
 bool EndsFinished(int fd) {
-    // The bare marks end the records of Quorvel's first record format, kept
-    // as they were until they are dropped in turn.
-    return EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone"), "\nfinished\n",
-                             "\nundone\n"});
+    if (EndsWithLine(fd, {CheckedLine("finished"), CheckedLine("undone")})) return true;
+    // Records of Quorvel's first format end with bare marks; they are kept as
+    // they were until they are dropped in turn.
+    constexpr std::string_view kFirstFormat = "quorvel-job 1 ";
+    char head[kFirstFormat.size()];
+    return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           std::string_view(head, sizeof head) == kFirstFormat &&
+           EndsWithLine(fd, {"\nfinished\n", "\nundone\n"});
 }
 
 std::string SetDamagedRecordAside(const std::string& path) {
