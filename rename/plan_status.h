@@ -28,7 +28,11 @@ public:
         bool tagFailed = false;
     };
 
-    void Reserve(std::size_t rows) { rows_.reserve(rows); }
+    // Room for `rows` rows whose old and new names hold `nameBytes` bytes in all.
+    void Reserve(std::size_t rows, std::size_t nameBytes) {
+        rows_.reserve(rows);
+        names_.reserve(nameBytes);
+    }
     void Add(std::string_view folder, std::string_view oldName, std::string_view newName,
              bool tagFailed);
     std::size_t size() const { return rows_.size(); }

@@ -73,8 +73,13 @@ void PlanMarks::Request() {
         ShowMarks({});
         return;
     }
+    // The names are measured first, so that they are copied once.
+    std::size_t nameBytes = 0;
+    for (int row = 0; row < count; ++row)
+        nameBytes += list_.GetItemText(row, kOldColumn).size() +
+                     list_.GetItemText(row, kNewColumn).size();
     PlanInput rows;
-    rows.Reserve(static_cast<std::size_t>(count));
+    rows.Reserve(static_cast<std::size_t>(count), nameBytes);
     const PreviewOutcome& outcome = preview_.Outcome();
     for (int row = 0; row < count; ++row) {
         rows.Add(list_.GetItemText(row, kFolderColumn), list_.GetItemText(row, kOldColumn),
