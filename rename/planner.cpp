@@ -49,16 +49,13 @@ std::size_t FileKeyHash(std::uint32_t folder, std::string_view name) {
 }
 
 // The hashes of a folder's names: enough to know that a name is not there
-// without a status query, at 16 bytes a name instead of the name itself.
+// without a status query, at 8 bytes a name instead of the name itself.
 // (Two names with one hash would only cost a status query more.)
 class NameHashes {
 public:
-    void Reserve(std::size_t count) {
-        if (slots_.size() < 2 * count) Rehash(std::max<std::size_t>(16, 2 * count));
-    }
     void Insert(std::string_view name) {
         if (2 * (count_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
-        const std::uint64_t hash = HashOf(name);
+        const std::uint32_t hash = HashOf(name);
         std::size_t slot = Home(hash);
         for (; slots_[slot] != 0; slot = Next(slot)) {
             if (slots_[slot] == hash) return;
@@ -68,7 +65,7 @@ public:
     }
     bool Contains(std::string_view name) const {
         if (slots_.empty()) return false;
-        const std::uint64_t hash = HashOf(name);
+        const std::uint32_t hash = HashOf(name);
         for (std::size_t slot = Home(hash); slots_[slot] != 0; slot = Next(slot)) {
             if (slots_[slot] == hash) return true;
         }
@@ -76,18 +73,20 @@ public:
     }
 
 private:
-    static std::uint64_t HashOf(std::string_view name) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(name);
+    static std::uint32_t HashOf(std::string_view name) {
+        const std::uint64_t full = std::hash<std::string_view>{}(name);
+        const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
         return hash == 0 ? 1 : hash;  // 0 marks an empty slot
     }
-    std::size_t Home(std::uint64_t hash) const {
-        return static_cast<std::size_t>(((hash * 0x9E3779B97F4A7C15u) >> 32) * slots_.size() >> 32);
+    std::size_t Home(std::uint32_t hash) const {
+        const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(((mixed >> 32) * slots_.size()) >> 32);
     }
     std::size_t Next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
     void Rehash(std::size_t size) {
-        std::vector<std::uint64_t> old(size, 0);
+        std::vector<std::uint32_t> old(size, 0);
         old.swap(slots_);
-        for (const std::uint64_t hash : old) {
+        for (const std::uint32_t hash : old) {
             if (hash == 0) continue;
             std::size_t slot = Home(hash);
             while (slots_[slot] != 0) slot = Next(slot);
@@ -95,7 +94,7 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> slots_;
     std::size_t count_ = 0;
 };
 
