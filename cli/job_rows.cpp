@@ -14,6 +14,7 @@ JobRows::JobRows(Planner& planner, Naming naming)
 
 bool JobRows::AddFile(const std::string& path) {
     if (!IsRegularFile(path)) return false;
+    BeginSource();
     const std::size_t cut = path.rfind(kPathSeparator) + 1;  // 0 without a separator
     Add(std::string_view(path).substr(0, cut), std::string_view(path).substr(cut));
     return true;
@@ -21,6 +22,7 @@ bool JobRows::AddFile(const std::string& path) {
 
 void JobRows::AddFolder(const std::string& folder, bool recursive,
                         std::vector<UnreadableFolder>* unreadable) {
+    BeginSource();
     try {
         CDirectoryWalker walker(
             [&](const std::string& path) {
@@ -45,9 +47,33 @@ void JobRows::AddFolder(const std::string& folder, bool recursive,
 void JobRows::Reserve(std::size_t rows) {
     planner_.Reserve(rows);
     folderOfRow_.reserve(folderOfRow_.size() + rows);
+    if (sources_ < 2) return;
     paths_.Reserve(folderOfRow_.size() + rows, [&](std::uint32_t held) {
         return PathHash(folderOfRow_[held], planner_.OldName(held));
     });
+}
+
+// One file, or one folder walked, never lists a path twice: the rows are
+// indexed by path only once a second source begins.
+void JobRows::BeginSource() {
+    if (++sources_ != 2) return;
+    for (std::uint32_t row = 0; row < folderOfRow_.size(); ++row)
+        IndexPath(row, folderOfRow_[row], planner_.OldName(row));
+}
+
+// Indexes `row` by its path unless another row has that path; returns the
+// row that holds the path.
+std::uint32_t JobRows::IndexPath(std::uint32_t row, std::uint32_t folder, std::string_view name) {
+    const auto sameFile = [&](std::uint32_t held) {
+        const char* heldName = planner_.OldName(held);
+        return folderOfRow_[held] == folder &&
+               std::strncmp(heldName, name.data(), name.size()) == 0 &&
+               heldName[name.size()] == '\0';
+    };
+    const auto hashOf = [&](std::uint32_t held) {
+        return PathHash(folderOfRow_[held], planner_.OldName(held));
+    };
+    return paths_.Insert(PathHash(folder, name), row, sameFile, hashOf);
 }
 
 void JobRows::Finish() {
@@ -74,17 +100,8 @@ void JobRows::Add(std::string_view folder, std::string_view name) {
     if (FilterRemoves(naming_.filter, name)) return;
     const std::uint32_t folderIndex = FolderIndex(folder);
     const auto row = static_cast<std::uint32_t>(folderOfRow_.size());
-    const auto sameFile = [&](std::uint32_t held) {
-        const char* heldName = planner_.OldName(held);
-        return folderOfRow_[held] == folderIndex &&
-               std::strncmp(heldName, name.data(), name.size()) == 0 &&
-               heldName[name.size()] == '\0';
-    };
-    const auto hashOf = [&](std::uint32_t held) {
-        return PathHash(folderOfRow_[held], planner_.OldName(held));
-    };
     // A path listed already is refused.
-    if (paths_.Insert(PathHash(folderIndex, name), row, sameFile, hashOf) != row) return;
+    if (sources_ > 1 && IndexPath(row, folderIndex, name) != row) return;
 
     PreviewRow named =
         PreviewRowName(prototype_, context_, folder, name, naming_.facts);

@@ -52,7 +52,9 @@ public:
     const std::string& FirstFailedTag() const { return firstFailedTag_; }
 
 private:
+    void BeginSource();
     void Add(std::string_view folder, std::string_view name);
+    std::uint32_t IndexPath(std::uint32_t row, std::uint32_t folder, std::string_view name);
     void Reserve(std::size_t rows);
     std::uint32_t FolderIndex(std::string_view folder);
     std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
@@ -66,7 +68,8 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
     std::uint32_t lastFolder_ = UINT32_MAX;
     std::vector<std::uint32_t> folderOfRow_;
-    IndexTable paths_;  // the rows by path, so that a file is listed once
+    int sources_ = 0;   // files and folders given so far
+    IndexTable paths_;  // the rows by path, once a second source may list one again
     int firstFailedRow_ = -1;
     std::string firstFailedTag_;
 };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,25 @@ TEST_F(CliTest, RenamesAndUndoesInOrder) {
     EXPECT_EQ(Content("sub/c.txt"), "content of sub/c.txt");
     result = Run({"--undo", "-y"});
     EXPECT_EQ(result.out, "There is no rename to undo.\n");
+}
+
+// However often a file is reached through the arguments, it is one row.
+TEST_F(CliTest, AFileGivenAgainIsListedOnce) {
+    Make({"a.txt", "b.txt"});
+    const std::string folder = folder_.Path();
+    const std::string a = folder_.PathOf("a.txt");
+    const std::vector<std::vector<std::string>> cases = {
+        {folder, folder}, {folder, a}, {a, folder}, {a, a}, {a, folder, folder}};
+    for (const std::vector<std::string>& paths : cases) {
+        std::vector<std::string> args{"-n", "-p", "x-${id}"};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const bool withFolder = std::count(paths.begin(), paths.end(), folder) > 0;
+        const std::size_t expected = withFolder ? 2u : 1u;
+        EXPECT_EQ(Statuses(result.out), std::vector<std::string>(expected, "renames"))
+            << testing::PrintToString(paths) << "\n" << result.out;
+    }
 }
 
 TEST_F(CliTest, NamesThatAreNotPlainTextAreShownExactly) {
