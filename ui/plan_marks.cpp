@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QLabel>
 #include <QStyle>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -52,14 +53,20 @@ PlanMarks::~PlanMarks() {
 }
 
 void PlanMarks::Replan() {
-    planner_.Cancel();
-    requested_ = false;
+    Drop();
     waitingForPreview_ = preview_.Filling();
     if (waitingForPreview_) {
         poll_.start();
         return;
     }
     Request();
+}
+
+void PlanMarks::Drop() {
+    planner_.Cancel();
+    requested_ = false;
+    copying_ = false;
+    copy_ = PlanInput();
 }
 
 void PlanMarks::Request() {
@@ -78,16 +85,38 @@ void PlanMarks::Request() {
     for (int row = 0; row < count; ++row)
         nameBytes += list_.GetItemText(row, kOldColumn).size() +
                      list_.GetItemText(row, kNewColumn).size();
-    PlanInput rows;
-    rows.Reserve(static_cast<std::size_t>(count), nameBytes);
-    const PreviewOutcome& outcome = preview_.Outcome();
-    for (int row = 0; row < count; ++row) {
-        rows.Add(list_.GetItemText(row, kFolderColumn), list_.GetItemText(row, kOldColumn),
-                 list_.GetItemText(row, kNewColumn), outcome.TagFailed(row));
-    }
-    planner_.Request(std::move(rows), view_->Changes());
-    requested_ = true;
+    copy_ = PlanInput();
+    copy_.Reserve(static_cast<std::size_t>(count), nameBytes);
+    copyChanges_ = view_->Changes();
+    copying_ = true;
+    CopySome();
     poll_.start();
+}
+
+void PlanMarks::CopySome() {
+    if (view_ == nullptr) return;
+    // Rows that changed while they were being copied are copied afresh.
+    if (view_->Changes() != copyChanges_) {
+        Request();
+        return;
+    }
+    const int count = list_.GetItemCount();
+    const int end = std::min(count, static_cast<int>(copy_.size()) + rowsPerStep_);
+    const PreviewOutcome& outcome = preview_.Outcome();
+    for (int row = static_cast<int>(copy_.size()); row < end; ++row) {
+        copy_.Add(list_.GetItemText(row, kFolderColumn), list_.GetItemText(row, kOldColumn),
+                  list_.GetItemText(row, kNewColumn), outcome.TagFailed(row));
+    }
+    if (end < count) return;
+    copying_ = false;
+    planner_.Request(std::move(copy_), copyChanges_);
+    copy_ = PlanInput();
+    requested_ = true;
+}
+
+void PlanMarks::WaitForPlanner() {
+    while (copying_) CopySome();
+    planner_.Wait();
 }
 
 void PlanMarks::Poll() {
@@ -95,6 +124,7 @@ void PlanMarks::Poll() {
         waitingForPreview_ = false;
         Request();
     }
+    if (copying_) CopySome();
     PlanStatuses statuses;
     if (requested_ && planner_.Take(statuses)) {
         requested_ = false;
@@ -133,8 +163,7 @@ void PlanMarks::ShowPlan(const PlanStatuses& statuses) {
 }
 
 void PlanMarks::ShowOutcome(const Plan& plan, const JobOutcome& outcome) {
-    planner_.Cancel();
-    requested_ = false;
+    Drop();
     waitingForPreview_ = false;
     poll_.stop();
     marks_.assign(plan.rows.size(), {});

@@ -47,7 +47,7 @@ public:
 
     // Plans the rows as they are now (once a preview still filling in has
     // ended); the marks follow when the plan is ready. Copies the cells and
-    // nothing more on this thread.
+    // nothing more on this thread, a long list a share at a time.
     void Replan();
     // Marks the rows the job left unrenamed with the job's reason, and
     // unmarks the rest; drops any plan still being made.
@@ -56,12 +56,15 @@ public:
     // Shows a plan that is ready, unless the list changed since it was asked
     // for (the timer does this while a plan is being made).
     void Poll();
-    // Waits until the planner has finished what it was asked (tests, benchmarks).
-    void WaitForPlanner() { planner_.Wait(); }
+    // How many rows are copied at one go (tests).
+    void SetRowsPerStep(int rows) { rowsPerStep_ = rows; }
+    // Copies what is left to copy and waits until the planner has finished
+    // what it was asked (tests, benchmarks).
+    void WaitForPlanner();
     // Whether the marks shown are those of the list as it is now.
     bool Current() const;
     // Whether a plan is asked for or awaited.
-    bool Pending() const { return waitingForPreview_ || requested_; }
+    bool Pending() const { return waitingForPreview_ || copying_ || requested_; }
 
     RowMark Mark(int row) const;
     // The reason a marked row gives ("" for an unmarked one).
@@ -74,7 +77,9 @@ private:
         RowMark mark = RowMark::None;
         std::uint32_t reason = 0;  // in reasons_
     };
+    void Drop();
     void Request();
+    void CopySome();
     void ShowPlan(const PlanStatuses& statuses);
     void ShowMarks(std::string countsText);
     const Marked* MarkedRow(int row) const;
@@ -87,6 +92,10 @@ private:
     QTimer poll_;
     bool waitingForPreview_ = false;
     bool requested_ = false;
+    bool copying_ = false;
+    int rowsPerStep_ = 100000;       // a long list is copied a share per poll
+    PlanInput copy_;                 // the rows being copied for the planner
+    std::uint64_t copyChanges_ = 0;  // the list's change count they are copied at
 
     std::vector<Marked> marks_;         // by row; empty: nothing marked
     std::vector<std::string> reasons_;  // each reason once

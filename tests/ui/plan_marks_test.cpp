@@ -255,6 +255,23 @@ TEST_F(PlanMarksTest, APlanOfRowsThatChangedMeanwhileIsDropped) {
     ExpectLooks(2, RowMark::Fails, "fails: another row has this name");
 }
 
+// A long list is copied for the planner a share at a time; a row that
+// changes meanwhile is not planned as it was.
+TEST_F(PlanMarksTest, ALongListIsCopiedInStepsAndAChangeMeanwhileCounts) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) folder_.File(name);
+    ListFolder("${id}.new");
+    WaitForMarks();
+    Marks().SetRowsPerStep(2);
+    Refresh("${id}.x");
+    EXPECT_TRUE(Marks().Pending());
+    // The first row, copied already, now wants the last row's name.
+    dialog_.List().SetItemText(0, kNewColumn, "e.x");
+    WaitForMarks();
+    ExpectMarksOfThePlan();
+    ExpectLooks(0, RowMark::None, "");
+    ExpectLooks(4, RowMark::Fails, "fails: another row has this name");
+}
+
 TEST_F(PlanMarksTest, APreviewFillingInIsPlannedOnceItEnds) {
     for (int i = 0; i < 30; ++i) folder_.File("f" + std::to_string(10 + i) + ".txt");
     ListFolder("${id}.${ext}");
