@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/case_words.h"
-#include "engine/letter_case.h"
+#include "engine/text_utils.h"
 #include "engine/time_tag.h"
 
 namespace {

@@ -14,10 +14,3 @@ char32_t MapLetterCase(char32_t character, LetterCase to);
 
 // Appends `text` to `out` with every character mapped to `to`.
 void AppendInCase(std::string_view text, LetterCase to, std::string& out);
-
-// The code point of the valid character of `length` bytes at `at`
-// (`length` as CharacterLength gives it, above 1).
-char32_t DecodeCharacter(std::string_view text, std::size_t at, std::size_t length);
-
-// Appends the UTF-8 form of a code point.
-void AppendCharacter(char32_t character, std::string& out);

@@ -23,6 +23,11 @@ inline constexpr std::string_view kInvalidNameChars = "\\/:*?\"<>|\t\r\f\n";
 
 // The number of bytes of the character that starts at `at` (1 to 4).
 std::size_t CharacterLength(std::string_view text, std::size_t at);
+// The code point of the valid character of `length` bytes at `at`
+// (`length` as CharacterLength gives it, above 1).
+char32_t DecodeCharacter(std::string_view text, std::size_t at, std::size_t length);
+// Appends the UTF-8 form of a code point.
+void AppendCharacter(char32_t character, std::string& out);
 // The byte offsets at which the characters of `text` start.
 std::vector<std::size_t> CharacterStarts(std::string_view text);
 // The longest start of `text` of at most `limit` bytes that does not end

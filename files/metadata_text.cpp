@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/metadata_text.h"
 
-#include "engine/letter_case.h"
 #include "engine/text_utils.h"
 
 namespace {

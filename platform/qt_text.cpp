@@ -7,24 +7,6 @@ namespace {
 
 constexpr char16_t kEscapedByteBase = 0xDC00;
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 QString ToQString(std::string_view text) {
@@ -50,14 +32,14 @@ std::string FromQString(const QString& text) {
         const char16_t unit = text[i].unicode();
         if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
             QChar::isLowSurrogate(text[i + 1].unicode())) {
-            AppendUtf8(result, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            AppendCharacter(QChar::surrogateToUcs4(unit, text[i + 1].unicode()), result);
             ++i;
         } else if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
             result += static_cast<char>(unit - kEscapedByteBase);
         } else if (QChar::isSurrogate(unit)) {
-            AppendUtf8(result, 0xFFFD);
+            AppendCharacter(0xFFFD, result);
         } else {
-            AppendUtf8(result, unit);
+            AppendCharacter(unit, result);
         }
     }
     return result;
