@@ -240,38 +240,57 @@ TEST_F(JobRecordTest, OnlyTheLastTenRecordsAreKept) {
     EXPECT_EQ(ListJobRecords().size(), kKeptJobRecords);
 }
 
-TEST_F(JobRecordTest, ARunningJobIsLeftAlone) {
-    ListRenames({{"a", "b"}, {"c", "d"}});
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(toParent), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The job stops after its first move until the other process has
-        // looked for interrupted jobs.
+// A job over `list` run by a child process that stops before its `move`-th
+// move until it is let go.
+class PausedJob {
+public:
+    PausedJob(CListCtrl& list, int move) {
+        if (pipe(toChild_) != 0 || pipe(toParent_) != 0) return;
+        child_ = fork();
+        if (child_ != 0) return;
         int moves = 0;
         SetFileOpHook([&](FileOp op, const std::string&) {
-            if (op == FileOp::MoveNoReplace && ++moves == 2) {
+            if (op == FileOp::MoveNoReplace && ++moves == move) {
                 char c = 'x';
-                if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) _exit(3);
+                if (write(toParent_[1], &c, 1) != 1 || read(toChild_[0], &c, 1) != 1) _exit(3);
             }
             return 0;
         });
-        RenameJob job(list);
-        _exit(job.Run() == 0 ? 0 : 1);
+        _exit(RenameJob(list).Run() == 0 ? 0 : 1);
     }
-    char c = 0;
-    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    ~PausedJob() {
+        for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
+            if (fd >= 0) close(fd);
+    }
+    // Whether the job reached the move it stops before.
+    bool Stopped() {
+        char c = 0;
+        return child_ > 0 && read(toParent_[0], &c, 1) == 1;
+    }
+    // Lets the job go on; returns its exit status (-1: it did not end).
+    int Finish() {
+        char c = 'x';
+        int status = 0;
+        if (write(toChild_[1], &c, 1) != 1 || waitpid(child_, &status, 0) != child_) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    int toChild_[2] = {-1, -1};
+    int toParent_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+TEST_F(JobRecordTest, ARunningJobIsLeftAlone) {
+    ListRenames({{"a", "b"}, {"c", "d"}});
+    // The job stops after its first move until recovery has looked for
+    // interrupted jobs.
+    PausedJob job(list, 2);
+    ASSERT_TRUE(job.Stopped());
     const RecoveryReport report = RecoverInterruptedJobs();
     EXPECT_EQ(report.jobs, 0);
-    ASSERT_EQ(write(toChild[1], &c, 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(job.Finish(), 0);
     EXPECT_EQ(Files(), (FileMap{{"b", ContentOf("a")}, {"d", ContentOf("c")}}));
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 // A second job over a folder in which another job is running never takes the
@@ -279,27 +298,9 @@ TEST_F(JobRecordTest, ARunningJobIsLeftAlone) {
 // place them nowhere, and they would keep names made from random letters.
 TEST_F(JobRecordTest, ASecondJobLeavesTheFilesOfARunningOneAlone) {
     ListRenames({{"c2", "c0"}, {"c0", "c1"}, {"c1", "c2"}});
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(toParent), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The cycle waits with two of its files under temporary names.
-        int moves = 0;
-        SetFileOpHook([&](FileOp op, const std::string&) {
-            if (op == FileOp::MoveNoReplace && ++moves == 3) {
-                char c = 'x';
-                if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1) _exit(3);
-            }
-            return 0;
-        });
-        RenameJob(list).Run();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    // The cycle waits with two of its files under temporary names.
+    PausedJob first(list, 3);
+    ASSERT_TRUE(first.Stopped());
     // The second job: every file of the folder gets a prefix.
     list.DeleteAllItems();
     for (const auto& [name, content] : Files()) {
@@ -307,15 +308,12 @@ TEST_F(JobRecordTest, ASecondJobLeavesTheFilesOfARunningOneAlone) {
         SetNew(list.GetItemCount() - 1, "x_" + name);
     }
     RenameJob(list).Run();
-    ASSERT_EQ(write(toChild[1], &c, 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    first.Finish();
     RecoverInterruptedJobs();
     for (const auto& [name, content] : Files()) {
         const std::string bare = name.starts_with("x_") ? name.substr(2) : name;
         EXPECT_FALSE(bare.size() == 12 && bare[8] == '.') << name << ": " << content;
     }
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 // Records of the first format: a finished one is left alone until it is

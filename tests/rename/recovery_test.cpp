@@ -62,6 +62,21 @@ void KilledBeforeMove(int move, const std::function<void()>& job) {
     waitpid(child, &status, 0);
 }
 
+// Runs a job of `renames` in the folder "photos/" of `disk`, killed before
+// its `move`-th move; returns the folder.
+std::string KilledOnDisk(DiskImage& disk,
+                         const std::vector<std::pair<std::string, std::string>>& renames,
+                         int move) {
+    const std::string folder = disk.Path() + "photos/";
+    std::filesystem::create_directories(folder);
+    KilledBeforeMove(move, [&] {
+        CListCtrl list;
+        ListIn(list, folder, renames);
+        RenameJob(list).Run();
+    });
+    return folder;
+}
+
 const std::vector<std::pair<std::string, std::string>> kCycle = {
     {"c2", "c0"}, {"c0", "c1"}, {"c1", "c2"}, {"d", "e"}};
 
@@ -80,13 +95,7 @@ const FileMap kCycleBefore = {{"c0", RenameFixture::ContentOf("c0")},
 void RecoverOnAnotherMount(DiskImage::Kind kind) {
     DiskImage disk(kind);
     if (!disk.Mounted()) GTEST_SKIP() << "no such file system can be mounted here";
-    const std::string folder = disk.Path() + "photos/";
-    std::filesystem::create_directory(folder);
-    KilledBeforeMove(4, [&] {
-        CListCtrl list;
-        ListIn(list, folder, kCycle);
-        RenameJob(list).Run();
-    });
+    KilledOnDisk(disk, kCycle, 4);
     ASSERT_TRUE(disk.Mount("elsewhere"));
     const std::string moved = disk.Path() + "photos/";
 
@@ -111,13 +120,7 @@ TEST_F(Recovery, FindsAnExt4FolderMountedElsewhere) { RecoverOnAnotherMount(Disk
 TEST_F(Recovery, FindsAnExfatFolderMountedElsewhereAndPlacesWhatItCanKnow) {
     DiskImage disk(DiskImage::Kind::Exfat);
     if (!disk.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
-    const std::string folder = disk.Path() + "photos/";
-    std::filesystem::create_directory(folder);
-    KilledBeforeMove(4, [&] {
-        CListCtrl list;
-        ListIn(list, folder, kCycle);
-        RenameJob(list).Run();
-    });
+    KilledOnDisk(disk, kCycle, 4);
     ASSERT_TRUE(disk.Mount("elsewhere"));
     const std::string moved = disk.Path() + "photos/";
 
@@ -153,14 +156,9 @@ TEST_F(Recovery, AJobThatNeverStartedOnADriveMountedElsewhereIsNotTakenForDone) 
     for (const auto* renames : {&kCycle, &target}) {
         DiskImage disk(DiskImage::Kind::Exfat);
         if (!disk.Mounted()) GTEST_SKIP() << "no exFAT file system can be mounted here";
-        const std::string folder = disk.Path() + "photos/";
-        std::filesystem::create_directory(folder);
-        std::ofstream(folder + "t") << "theirs";
-        KilledBeforeMove(1, [&] {
-            CListCtrl list;
-            ListIn(list, folder, *renames);
-            RenameJob(list).Run();
-        });
+        std::filesystem::create_directory(disk.Path() + "photos/");
+        std::ofstream(disk.Path() + "photos/t") << "theirs";
+        KilledOnDisk(disk, *renames, 1);
         ASSERT_TRUE(disk.Mount("elsewhere"));
         const std::string moved = disk.Path() + "photos/";
         const std::string context = renames->front().first + " to " + renames->front().second;
@@ -190,13 +188,7 @@ TEST_F(Recovery, AJobThatNeverStartedOnADriveMountedElsewhereIsNotTakenForDone) 
 TEST_F(Recovery, AMissingFolderLeavesTheRecordWaiting) {
     DiskImage disk(DiskImage::Kind::Ext4);
     if (!disk.Mounted()) GTEST_SKIP() << "no ext4 file system can be mounted here";
-    const std::string folder = disk.Path() + "photos/";
-    std::filesystem::create_directory(folder);
-    KilledBeforeMove(3, [&] {
-        CListCtrl list;
-        ListIn(list, folder, kCycle);
-        RenameJob(list).Run();
-    });
+    const std::string folder = KilledOnDisk(disk, kCycle, 3);
     disk.Unmount();
 
     RecoveryReport report = RecoverInterruptedJobs();
