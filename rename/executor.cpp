@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/text_utils.h"
@@ -34,6 +35,19 @@ int MoveToFreeName(int folder, const char* from, DrawnName& name,
         name.clear();
     }
     return EEXIST;
+}
+
+// Moves `from` in `folder` to a visible name of its own made from `name`
+// ("name (recovered).ext", then numbered); the name taken, or none.
+std::optional<std::string> MoveToRecoveredName(int folder, const char* from, std::string_view name) {
+    const std::uint64_t limit = NameLimitAt(folder);
+    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+        std::string recovered = RecoveredName(name, attempt, limit);
+        const int error = MoveNoReplaceAt(folder, from, recovered.c_str());
+        if (error == 0) return recovered;
+        if (error != EEXIST) break;
+    }
+    return std::nullopt;
 }
 
 // Destroys the file moved aside under `aside`: zeroed first when it is a
@@ -286,13 +300,8 @@ void Executor::PutBack(std::uint32_t index, RowResult failure) {
         Done(index, failure, Where::Old);
         return;
     }
-    const std::uint64_t limit = NameLimitAt(fd);
-    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-        const std::string name = RecoveredName(row.newName, attempt, limit);
-        const int error = MoveNoReplaceAt(fd, row.temporaryName.c_str(), name.c_str());
-        if (error == EEXIST) continue;
-        if (error != 0) break;
-        outcome_.elsewhere.push_back({index, name, false});
+    if (auto name = MoveToRecoveredName(fd, row.temporaryName.c_str(), row.newName)) {
+        outcome_.elsewhere.push_back({index, std::move(*name), false});
         Done(index, failure, Where::Gone);
         return;
     }
@@ -308,13 +317,8 @@ void Executor::PutTargetBack(std::uint32_t index) {
     const int fd = Fd(row);
     folderStates_[row.folder].changed = true;
     if (MoveNoReplaceAt(fd, target.asideName.c_str(), target.name) == 0) return;
-    const std::uint64_t limit = NameLimitAt(fd);
-    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-        const std::string name = RecoveredName(target.name, attempt, limit);
-        const int error = MoveNoReplaceAt(fd, target.asideName.c_str(), name.c_str());
-        if (error == EEXIST) continue;
-        if (error != 0) break;
-        outcome_.elsewhere.push_back({index, name, false, true});
+    if (auto name = MoveToRecoveredName(fd, target.asideName.c_str(), target.name)) {
+        outcome_.elsewhere.push_back({index, std::move(*name), false, true});
         return;
     }
     outcome_.elsewhere.push_back({index, target.asideName.c_str(), true, true});
