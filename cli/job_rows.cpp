@@ -7,6 +7,7 @@
 #include "engine/path_names.h"
 #include "files/directory_walker.h"
 #include "platform/folder_listing.h"
+#include "platform/reserve.h"
 #include "rename/preview.h"
 
 JobRows::JobRows(Planner& planner, Naming naming)
@@ -42,11 +43,11 @@ void JobRows::AddFolder(const std::string& folder, bool recursive,
     }
 }
 
-// Room for the rows a folder may add, made once instead of by doubling: the
-// tables of a million rows are large.
+// Room for the rows a folder may add: a folder of a million files is made
+// room for once, instead of by doubling, as its tables are large.
 void JobRows::Reserve(std::size_t rows) {
     planner_.Reserve(rows);
-    folderOfRow_.reserve(folderOfRow_.size() + rows);
+    ReserveGrowing(folderOfRow_, folderOfRow_.size() + rows);
     if (sources_ < 2) return;
     paths_.Reserve(folderOfRow_.size() + rows, [&](std::uint32_t held) {
         return PathHash(folderOfRow_[held], planner_.OldName(held));

@@ -26,7 +26,8 @@ public:
             Reserve(count);
             return;
         }
-        Rehash(2 * count, hashOf);
+        // Asked for a little more at a time, the table still only doubles.
+        Rehash(std::max(2 * count, 2 * slots_.size()), hashOf);
     }
 
     // The index whose key `matches` (called with candidate indices) says is

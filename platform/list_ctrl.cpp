@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/text_utils.h"
+#include "platform/reserve.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int CListCtrl::InsertItem(int row, Row cells) {
 
 void CListCtrl::Reserve(int rows) {
     if (rows <= 0) return;
-    rows_.reserve(static_cast<std::size_t>(rows));
+    ReserveGrowing(rows_, static_cast<std::size_t>(rows));
     if (!pathsStale_) paths_.Reserve(static_cast<std::size_t>(rows));
 }
 

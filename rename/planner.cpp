@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/file_system_id.h"
 #include "platform/index_table.h"
+#include "platform/reserve.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ void Planner::AddExpecting(std::string_view folder, std::string_view oldName,
 void Planner::Reserve(std::size_t rows) {
     State& s = *state_;
     const std::size_t total = s.plan.rows.size() + rows;
-    if (s.plan.rows.capacity() < total) s.plan.rows.reserve(total);
-    if (s.work.capacity() < total) s.work.reserve(total);
+    ReserveGrowing(s.plan.rows, total);
+    ReserveGrowing(s.work, total);
     s.listedFiles.Reserve(total, [&](std::uint32_t i) { return IdentityHash(s.IdentityOf(i)); });
     s.rowBySource.Reserve(total, [&](std::uint32_t i) {
         return FileKeyHash(s.plan.rows[i].folder, s.NameOf(i, Which::Source));
