@@ -11,7 +11,7 @@
 // The media are made once with Debian's tools (a photo by ImageMagick and
 // exiftool, a song by lame and id3v2) and copied, each copy with a date or an
 // artist of its own, into $QUORVEL_BENCH_MEDIA when it is set (kept, so that
-// bench/file_tags_vs_exiftool.sh can time exiftool over the same files) or
+// bench/file_tags_vs_exiftool.py can time exiftool over the same files) or
 // into a temporary folder under /var/tmp (removed at exit).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
