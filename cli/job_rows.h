@@ -43,7 +43,6 @@ public:
     // Ends the naming pass (the file tags' readers may let go).
     void Finish();
 
-    std::size_t Count() const { return folderOfRow_.size(); }
     // The folder of a row as it was given.
     std::string_view Folder(std::size_t row) const { return folders_[folderOfRow_[row]]; }
     // The first row whose prototype could not be evaluated (-1: none), and

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,14 +26,12 @@
 #include "cli/terminal_size.h"
 #include "engine/text_utils.h"
 #include "files/add_files.h"
-#include "files/directory_walker.h"
 #include "files/file_facts.h"
 #include "platform/file_ops.h"
 #include "platform/folder_listing.h"
 #include "platform/heap.h"
 #include "rename/find_replace.h"
 #include "rename/job_recovery.h"
-#include "rename/preview.h"
 #include "rename/rename_job.h"
 
 namespace {

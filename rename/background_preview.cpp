@@ -123,12 +123,10 @@ PreviewProgress BackgroundPreview::Collect(CListCtrl& list) {
     }
     // Row by row, not as a batch: a view then repaints the rows that changed
     // and keeps its scroll position and selection while the rows fill in.
-    if (!made.empty()) {
-        for (const PreviewRow& row : made) {
-            const auto index = static_cast<int>(collected_++);
-            list.SetItemText(index, kNewColumn, row.name);
-            outcome_.Note(index, row);
-        }
+    for (const PreviewRow& row : made) {
+        const auto index = static_cast<int>(collected_++);
+        list.SetItemText(index, kNewColumn, row.name);
+        outcome_.Note(index, row);
     }
     progress.done = collected_;
     progress.total = pass_->oldNames.size();

@@ -83,8 +83,6 @@ FolderHandles OpenFolders(const Plan& plan, std::vector<RecoveryReport::MissingF
     return handles;
 }
 
-// The paths of the files under neither name: given one of their own, or
-// left where nothing could move them.
 // The files a job left under names of their own, each in its folder where
 // that is now (`folders`, by the plan's folders; the plan's paths without).
 void NoteElsewhere(const Plan& plan, const JobOutcome& outcome, std::vector<std::string>& placed,

@@ -160,7 +160,7 @@ struct Planner::State {
     bool sourcesUncertain = false;  // a listed file could not be checked
 
     std::uint32_t FindFolder(std::string_view spelled, RowPlan& failure);
-    std::uint32_t LookUpFolder(std::string_view spelled, RowPlan& failure);
+    void AddFolder(std::string_view spelled);
     std::uint32_t AddUnusableFolder(std::string_view spelled, RowPlan reason);
     void ReadNames(Folder& folder);
     bool Holds(const Folder& folder, std::string_view name) const;
@@ -222,7 +222,6 @@ void Planner::Reserve(std::size_t rows) {
     });
 }
 
-std::size_t Planner::Rows() const { return state_->plan.rows.size(); }
 
 const char* Planner::OldName(std::size_t row) const { return state_->plan.rows[row].oldName; }
 
@@ -255,25 +254,22 @@ std::uint32_t Planner::State::AddUnusableFolder(std::string_view spelled, RowPla
 // behind it could be another row's target.
 std::uint32_t Planner::State::FindFolder(std::string_view spelled, RowPlan& failure) {
     // Rows of one folder mostly follow each other.
-    if (lastSpelling != nullptr && *lastSpelling == spelled) {
-        if (!plan.folders[lastFolder].usable) failure = folders[lastFolder].unusable;
-        return lastFolder;
-    }
-    const std::uint32_t folder = LookUpFolder(spelled, failure);
-    const auto known = folderBySpelling.find(std::string(spelled));
-    if (known != folderBySpelling.end()) {
+    if (lastSpelling == nullptr || *lastSpelling != spelled) {
+        auto known = folderBySpelling.find(std::string(spelled));
+        if (known == folderBySpelling.end()) {
+            AddFolder(spelled);
+            known = folderBySpelling.find(std::string(spelled));
+        }
         lastSpelling = &known->first;
-        lastFolder = folder;
+        lastFolder = known->second;
     }
-    return folder;
+    if (!plan.folders[lastFolder].usable) failure = folders[lastFolder].unusable;
+    return lastFolder;
 }
 
-std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& failure) {
-    const auto known = folderBySpelling.find(std::string(spelled));
-    if (known != folderBySpelling.end()) {
-        if (!plan.folders[known->second].usable) failure = folders[known->second].unusable;
-        return known->second;
-    }
+// Opens and reads the folder of a spelling not met before, and keeps the
+// spelling (with an unusable folder where it cannot be opened).
+void Planner::State::AddFolder(std::string_view spelled) {
     const std::string path = spelled.empty() ? "./" : std::string(spelled);
     std::string canonical;
     FolderHandle handle;
@@ -284,21 +280,19 @@ std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& fa
     if (error == 0) error = places.Identify(handle.fd(), canonical, place);
     if (error == 0 && fstat(handle.fd(), &info) != 0) error = errno;
     if (error != 0) {
-        failure = error == ENOENT || error == ENOTDIR ? RowPlan::FailsNotFound
-                                                      : RowPlan::FailsCannotCheck;
         sourcesUncertain = true;
-        return AddUnusableFolder(spelled, failure);
+        AddUnusableFolder(spelled, error == ENOENT || error == ENOTDIR ? RowPlan::FailsNotFound
+                                                                       : RowPlan::FailsCannotCheck);
+        return;
     }
     const auto [found, added] =
         folderByCanonicalPath.try_emplace(canonical, static_cast<std::uint32_t>(folders.size()));
     // A folder where another job is renaming files is left to it.
     if (added && options.lockFolders && LockFolder(handle.fd()) == EWOULDBLOCK) {
-        failure = RowPlan::FailsFolderBusy;
         sourcesUncertain = true;
-        found->second = AddUnusableFolder(spelled, failure);
-        return found->second;
+        found->second = AddUnusableFolder(spelled, RowPlan::FailsFolderBusy);
+        return;
     }
-    if (!added && !plan.folders[found->second].usable) failure = folders[found->second].unusable;
     if (added) {
         PlanFolder& planned = plan.folders.emplace_back();
         planned.path = canonical;
@@ -312,7 +306,6 @@ std::uint32_t Planner::State::LookUpFolder(std::string_view spelled, RowPlan& fa
         ReadNames(folder);
     }
     folderBySpelling.emplace(spelled, found->second);
-    return found->second;
 }
 
 void Planner::State::ReadNames(Folder& folder) {

@@ -64,8 +64,7 @@ public:
     // Makes room for `rows` more rows, ahead of adding them.
     void Reserve(std::size_t rows);
 
-    // The rows added so far, and each one's old name (NUL-terminated).
-    std::size_t Rows() const;
+    // The old name of a row added so far (NUL-terminated).
     const char* OldName(std::size_t row) const;
 
     // Gives each target to one row, orders the moves and draws the temporary
