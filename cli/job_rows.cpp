@@ -8,7 +8,6 @@
 #include "files/directory_walker.h"
 #include "platform/folder_listing.h"
 #include "platform/reserve.h"
-#include "rename/preview.h"
 
 JobRows::JobRows(Planner& planner, Naming naming)
     : planner_(planner), naming_(std::move(naming)), prototype_(naming_.prototype) {}
@@ -106,10 +105,7 @@ void JobRows::Add(std::string_view folder, std::string_view name) {
 
     PreviewRow named =
         PreviewRowName(prototype_, context_, folder, name, naming_.facts);
-    if (named.tagFailed && firstFailedRow_ < 0) {
-        firstFailedRow_ = static_cast<int>(row);
-        firstFailedTag_ = std::move(named.failedTag);
-    }
+    failures_.Note(static_cast<int>(row), named);
     if (naming_.replacer != nullptr) naming_.replacer->Apply(named.name);
     planner_.Add(folder, name, named.name, named.tagFailed);
     folderOfRow_.push_back(folderIndex);

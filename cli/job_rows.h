@@ -21,6 +21,7 @@
 #include "platform/index_table.h"
 #include "rename/find_replace.h"
 #include "rename/planner.h"
+#include "rename/preview.h"
 
 class JobRows {
 public:
@@ -47,8 +48,8 @@ public:
     std::string_view Folder(std::size_t row) const { return folders_[folderOfRow_[row]]; }
     // The first row whose prototype could not be evaluated (-1: none), and
     // the tag that failed as the prototype writes it.
-    int FirstFailedRow() const { return firstFailedRow_; }
-    const std::string& FirstFailedTag() const { return firstFailedTag_; }
+    int FirstFailedRow() const { return failures_.firstFailedRow; }
+    const std::string& FirstFailedTag() const { return failures_.firstFailedTag; }
 
 private:
     void BeginSource();
@@ -69,6 +70,5 @@ private:
     std::vector<std::uint32_t> folderOfRow_;
     int sources_ = 0;   // files and folders given so far
     IndexTable paths_;  // the rows by path, once a second source may list one again
-    int firstFailedRow_ = -1;
-    std::string firstFailedTag_;
+    PreviewOutcome failures_;  // the rows whose tags failed
 };
