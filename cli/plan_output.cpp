@@ -16,14 +16,6 @@ void AppendHexByte(std::string& out, unsigned char c) {
     out += kHex[c & 15];
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); at += CharacterLength(text, at)) {
-        if (CharacterLength(text, at) == 1 && static_cast<unsigned char>(text[at]) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 constexpr std::size_t kNameColumns = 3;
 // The table and the JSON are handed on in pieces of about this size.
 constexpr std::size_t kPiece = 64 * 1024;

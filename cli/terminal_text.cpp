@@ -16,14 +16,6 @@ constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
 
 bool IsPlainByte(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
-// The code point of one valid UTF-8 character of 2 to 4 bytes.
-char32_t CodePoint(std::string_view character) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
-    char32_t point = byte(0) & (0x7F >> character.size());
-    for (std::size_t i = 1; i < character.size(); ++i) point = (point << 6) | (byte(i) & 0x3F);
-    return point;
-}
-
 // The columns of a character as the C library counts them, whatever the
 // process locale: -1 for a character it cannot show.
 int CharacterColumns(char32_t point) {
@@ -70,7 +62,7 @@ void ForEachShown(std::string_view name, Visit&& visit) {
             }
             continue;
         }
-        const char32_t point = CodePoint(character);
+        const char32_t point = DecodeCharacter(character, 0, character.size());
         const int columns = CharacterColumns(point);
         if (columns < 0 || SteersDirection(point)) {
             const std::string escape =

@@ -293,6 +293,15 @@ void AppendCharacter(char32_t c, std::string& out) {
     }
 }
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = CharacterLength(text, at);
+        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::vector<std::size_t> CharacterStarts(std::string_view text) {
     std::vector<std::size_t> starts;
     starts.reserve(text.size());

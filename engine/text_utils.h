@@ -28,6 +28,8 @@ std::size_t CharacterLength(std::string_view text, std::size_t at);
 char32_t DecodeCharacter(std::string_view text, std::size_t at, std::size_t length);
 // Appends the UTF-8 form of a code point.
 void AppendCharacter(char32_t character, std::string& out);
+// Whether every byte of `text` is part of a valid character.
+bool IsValidUtf8(std::string_view text);
 // The byte offsets at which the characters of `text` start.
 std::vector<std::size_t> CharacterStarts(std::string_view text);
 // The longest start of `text` of at most `limit` bytes that does not end

@@ -127,13 +127,8 @@ TagResult FormatTimeTag(const std::tm& time, const Tokens& tokens, std::size_t a
 }
 
 bool IsTimeTagShape(const Tokens& tokens, std::size_t at) {
-    const std::size_t n = tokens.size();
-    if (n != at + 1 && n != at + 2) return false;
-    std::string text;
-    const std::tm any{};
-    if (!FormatTimeConversion(tokens[at], any, text)) return false;
-    if (n == at + 1) return true;
-    return IsTextualTimeConversion(tokens[at]) && ApplyCaseWord(tokens[at + 1], text);
+    // A conversion fails on its text, never on the time's values.
+    return FormatTimeTag(std::tm{}, tokens, at).has_value();
 }
 
 TagResult ExpandTimeTag(const Tokens& tokens) {
