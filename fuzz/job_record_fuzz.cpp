@@ -27,19 +27,10 @@ bool IsComponent(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::uint64_t Fnv(std::string_view bytes, std::uint64_t value = 0xCBF29CE484222325u) {
-    for (const char c : bytes) {
-        value ^= static_cast<unsigned char>(c);
-        value *= 0x100000001B3u;
-    }
-    return value;
-}
-
 // The text with the last field of its "plan" line and of every line after
 // it replaced by the check the reader expects there.
 std::string Sealed(std::string_view text) {
     std::string sealed;
-    std::uint64_t plan = Fnv("");
     bool planSeen = false;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
@@ -48,16 +39,14 @@ std::string Sealed(std::string_view text) {
         const std::size_t space = line.rfind(' ');
         char check[17];
         if (!planSeen && line.starts_with("plan ") && space != std::string::npos) {
-            std::snprintf(check, sizeof check, "%016llx", static_cast<unsigned long long>(plan));
+            std::snprintf(check, sizeof check, "%016llx",
+                          static_cast<unsigned long long>(PlanCheck(sealed)));
             line = line.substr(0, space + 1) + check;
             planSeen = true;
         } else if (planSeen && space != std::string::npos) {
-            const std::uint64_t value = Fnv(std::string_view(line).substr(0, space));
             std::snprintf(check, sizeof check, "%08x",
-                          static_cast<unsigned>(value ^ (value >> 32)));
+                          static_cast<unsigned>(LineCheck(std::string_view(line).substr(0, space))));
             line = line.substr(0, space + 1) + check;
-        } else if (!planSeen) {
-            plan = Fnv(line + "\n", plan);
         }
         sealed += line;
         if (end < text.size()) sealed += '\n';

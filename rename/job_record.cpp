@@ -44,11 +44,6 @@ private:
     std::uint64_t value_ = 0xCBF29CE484222325u;
 };
 
-std::uint32_t LineCheck(std::string_view line) {
-    Check check;
-    check.Add(line);
-    return static_cast<std::uint32_t>(check.Value() ^ (check.Value() >> 32));
-}
 
 void AppendHex(std::string& out, std::uint64_t value, int digits) {
     static const char* hex = "0123456789abcdef";
@@ -696,6 +691,17 @@ void DropOldest(std::string_view prefix) {
 }
 
 }  // namespace
+
+std::uint64_t PlanCheck(std::string_view text) {
+    Check check;
+    check.Add(text);
+    return check.Value();
+}
+
+std::uint32_t LineCheck(std::string_view line) {
+    const std::uint64_t check = PlanCheck(line);
+    return static_cast<std::uint32_t>(check ^ (check >> 32));
+}
 
 int RecordedJob::Renamed() const {
     int renamed = 0;

@@ -55,6 +55,11 @@
 // older finished ones are dropped.
 inline constexpr std::size_t kKeptJobRecords = 10;
 
+// The checks against damage: of everything before the "plan" line, and of a
+// line after it (without its check field).
+std::uint64_t PlanCheck(std::string_view text);
+std::uint32_t LineCheck(std::string_view line);
+
 // The folder of the records (created on demand), ending with "/".
 std::string JobRecordFolder();
 

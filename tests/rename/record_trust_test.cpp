@@ -38,11 +38,7 @@ void WriteAll(const std::string& path, const std::string& text) {
 // The plan's check made again after an edit, as a forger would.
 std::string Resealed(std::string text) {
     const std::size_t plan = text.find("\nplan ") + 1;
-    std::uint64_t check = 0xCBF29CE484222325u;
-    for (std::size_t i = 0; i < plan; ++i) {
-        check ^= static_cast<unsigned char>(text[i]);
-        check *= 0x100000001B3u;
-    }
+    const std::uint64_t check = PlanCheck(std::string_view(text).substr(0, plan));
     const std::size_t field = text.rfind(' ', text.find('\n', plan)) + 1;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(check));
