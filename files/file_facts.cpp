@@ -184,50 +184,52 @@ void DiskFileFacts::PassEnded() {
     lastFolder_.reset();
 }
 
-std::shared_ptr<const PhotoFacts> DiskFileFacts::PhotoOf(const Folder& folder,
-                                                         const std::string& name, const Key& key) {
+template <class Facts, class Read>
+std::shared_ptr<const Facts> DiskFileFacts::ReadOnce(const Key& key, bool Known::*asked,
+                                                     std::shared_ptr<const Facts> Known::*kept,
+                                                     std::atomic<std::uint64_t>& reads,
+                                                     Read&& read) {
     {
         const std::lock_guard lock(mutex_);
         const auto found = known_.find(key);
-        if (found != known_.end() && found->second.photoRead) return found->second.photo;
+        if (found != known_.end() && found->second.*asked) return found->second.*kept;
     }
-    std::shared_ptr<PhotoFacts> photo;
-    FileSource source(folder, name, key);
-    PhotoFacts facts;
-    if (source.Open() && ReadPhotoMetadata(source, limits_, facts)) {
-        for (std::string* text : {&facts.dateTimeOriginal, &facts.dateTimeDigitized,
-                                  &facts.dateTime, &facts.make, &facts.model, &facts.lens})
-            Bound(*text);
-        photo = std::make_shared<PhotoFacts>(std::move(facts));
-    }
+    std::shared_ptr<const Facts> facts = read();
     const std::lock_guard lock(mutex_);
-    ++photoReads_;
+    ++reads;
     Known& known = known_[key];
-    known.photoRead = true;
-    known.photo = photo;
-    return photo;
+    known.*asked = true;
+    known.*kept = facts;
+    return facts;
+}
+
+std::shared_ptr<const PhotoFacts> DiskFileFacts::PhotoOf(const Folder& folder,
+                                                         const std::string& name, const Key& key) {
+    return ReadOnce(key, &Known::photoRead, &Known::photo, photoReads_,
+                    [&]() -> std::shared_ptr<const PhotoFacts> {
+                        FileSource source(folder, name, key);
+                        PhotoFacts facts;
+                        if (!source.Open() || !ReadPhotoMetadata(source, limits_, facts))
+                            return nullptr;
+                        for (std::string* text :
+                             {&facts.dateTimeOriginal, &facts.dateTimeDigitized, &facts.dateTime,
+                              &facts.make, &facts.model, &facts.lens})
+                            Bound(*text);
+                        return std::make_shared<PhotoFacts>(std::move(facts));
+                    });
 }
 
 std::shared_ptr<const AudioFacts> DiskFileFacts::AudioOf(const Folder& folder,
                                                          const std::string& name, const Key& key) {
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = known_.find(key);
-        if (found != known_.end() && found->second.audioRead) return found->second.audio;
-    }
-    std::shared_ptr<AudioFacts> audio;
-    FileSource source(folder, name, key);
-    AudioFacts facts;
-    if (source.Open() && ReadAudioTags(source, name, limits_, facts)) {
-        for (std::string* text :
-             {&facts.artist, &facts.albumArtist, &facts.album, &facts.title, &facts.genre})
-            Bound(*text);
-        audio = std::make_shared<AudioFacts>(std::move(facts));
-    }
-    const std::lock_guard lock(mutex_);
-    ++audioReads_;
-    Known& known = known_[key];
-    known.audioRead = true;
-    known.audio = audio;
-    return audio;
+    return ReadOnce(key, &Known::audioRead, &Known::audio, audioReads_,
+                    [&]() -> std::shared_ptr<const AudioFacts> {
+                        FileSource source(folder, name, key);
+                        AudioFacts facts;
+                        if (!source.Open() || !ReadAudioTags(source, name, limits_, facts))
+                            return nullptr;
+                        for (std::string* text : {&facts.artist, &facts.albumArtist, &facts.album,
+                                                  &facts.title, &facts.genre})
+                            Bound(*text);
+                        return std::make_shared<AudioFacts>(std::move(facts));
+                    });
 }

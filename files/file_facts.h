@@ -85,6 +85,12 @@ private:
     };
 
     std::shared_ptr<const Folder> FolderOf(std::string_view path);
+    // What `read` makes of the file `key`, kept in `kept` once `asked` says
+    // it was read; `reads` counts the reads.
+    template <class Facts, class Read>
+    std::shared_ptr<const Facts> ReadOnce(const Key& key, bool Known::*asked,
+                                          std::shared_ptr<const Facts> Known::*kept,
+                                          std::atomic<std::uint64_t>& reads, Read&& read);
 
     ReadLimits limits_;
     std::mutex mutex_;
