@@ -14,19 +14,9 @@ struct CounterSettings {
     std::string_view startText = "0";
 };
 
-constexpr std::size_t kMaxCounterWidth = 10;
-
 // "w1" to "w10": the counter's digits padded with zeros to that width.
 bool ReadWidth(std::string_view token, std::size_t& width) {
-    if (token.size() < 2 || token.size() > 3 || token[0] != 'w' || token[1] == '0') return false;
-    std::size_t value = 0;
-    for (char c : token.substr(1)) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    if (value > kMaxCounterWidth) return false;
-    width = value;
-    return true;
+    return token.starts_with('w') && ReadNumberWidth(token.substr(1), width);
 }
 
 CounterSettings ReadSettings(const Tokens& tokens) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxNumberWidth = 10;
-
 // The optional case word at `at`, which must be the last token; checked
 // before the file is read.
 bool OptionalCaseWordEnds(const Tokens& tokens, std::size_t at) {
@@ -30,19 +28,6 @@ std::string Decimal(std::uint32_t number, std::size_t width = 0) {
     std::string digits = std::to_string(number);
     if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     return digits;
-}
-
-// "1" to "10", the width of a track or disc number.
-bool ReadNumberWidth(std::string_view token, std::size_t& width) {
-    if (token.empty() || token.size() > 2 || token[0] == '0') return false;
-    std::size_t value = 0;
-    for (char c : token) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    if (value > kMaxNumberWidth) return false;
-    width = value;
-    return true;
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

@@ -320,3 +320,16 @@ std::string_view CutBetweenCharacters(std::string_view text, std::size_t limit) 
     }
     return text.substr(0, end);
 }
+
+bool ReadNumberWidth(std::string_view token, std::size_t& width) {
+    constexpr std::size_t kWidest = 10;
+    if (token.empty() || token.size() > 2 || token[0] == '0') return false;
+    std::size_t value = 0;
+    for (char c : token) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value > kWidest) return false;
+    width = value;
+    return true;
+}

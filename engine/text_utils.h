@@ -90,5 +90,9 @@ bool FindWords(std::string_view text, std::vector<WordSpan>& words);
 // character. Returns false when no digit is read or the digits exceed 32 bits.
 bool ReadUnsigned(std::string_view text, unsigned base, std::uint32_t& value);
 
+// A width of digits from "1" to "10", without a leading zero (of a counter
+// or of a track number).
+bool ReadNumberWidth(std::string_view token, std::size_t& width);
+
 // Decimal ReadUnsigned, with every unreadable number giving 0.
 std::uint32_t ParseUnsigned(std::string_view text);
