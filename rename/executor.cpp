@@ -89,6 +89,7 @@ private:
     int ReplaceCountedTarget(std::uint32_t index);
     void PutBack(std::uint32_t index, RowResult failure);
     void PutTargetBack(std::uint32_t index);
+    void EndAsFound(std::uint32_t index, Where where);
     Where Locate(std::uint32_t index);
     bool IsFile(const PlanRow& row, const char* name, std::uint64_t inode) const;
     bool DroppedSecondName(const PlanRow& row, const char* kept, const char* extra);
@@ -191,16 +192,22 @@ void Executor::RunUnit(std::size_t first, std::size_t end) {
         } else {
             PutBack(head, {RowOutcome::Failed, RowPlan::FailsNameStaysTaken, 0});
         }
-    } else if (where_[head] == Where::New) {
-        SettleTarget(head, true);
-        Done(head, {RowOutcome::Renamed, RowPlan::Renames, 0}, Where::New);
-    } else if (where_[head] == Where::Unknown) {
-        SettleTarget(head, false);
-        ++outcome_.unchecked;
-        Done(head, {RowOutcome::Failed, RowPlan::FailsCannotCheck, 0}, Where::Unknown);
     } else {
-        SettleTarget(head, false);
-        Done(head, {RowOutcome::Failed, RowPlan::FailsNotFound, ENOENT}, where_[head]);
+        EndAsFound(head, where_[head]);
+    }
+}
+
+// A row whose file is not under its old name: renamed already, gone, or not
+// to be told apart. Its target is settled and the row ends as it was found.
+void Executor::EndAsFound(std::uint32_t index, Where where) {
+    SettleTarget(index, where == Where::New);
+    if (where == Where::New) {
+        Done(index, {RowOutcome::Renamed, RowPlan::Renames, 0}, Where::New);
+    } else if (where == Where::Unknown) {
+        ++outcome_.unchecked;
+        Done(index, {RowOutcome::Failed, RowPlan::FailsCannotCheck, 0}, Where::Unknown);
+    } else {
+        Done(index, {RowOutcome::Failed, RowPlan::FailsNotFound, ENOENT}, where);
     }
 }
 
@@ -237,19 +244,8 @@ int Executor::Park(std::uint32_t index) {
 void Executor::MoveRow(std::uint32_t index, bool mayEnter) {
     const Where where = options_.resume ? Locate(index) : Where::Old;
     where_[index] = where;
-    if (where == Where::Unknown) {
-        SettleTarget(index, false);
-        ++outcome_.unchecked;
-        Done(index, {RowOutcome::Failed, RowPlan::FailsCannotCheck, 0}, Where::Unknown);
-        return;
-    }
-    if (where == Where::New || where == Where::Gone) {
-        SettleTarget(index, where == Where::New);
-        if (where == Where::New) {
-            Done(index, {RowOutcome::Renamed, RowPlan::Renames, 0}, Where::New);
-        } else {
-            Done(index, {RowOutcome::Failed, RowPlan::FailsNotFound, ENOENT}, Where::Gone);
-        }
+    if (where == Where::Unknown || where == Where::New || where == Where::Gone) {
+        EndAsFound(index, where);
         return;
     }
     if (where == Where::Old) {
