@@ -49,7 +49,7 @@ void JobRows::Reserve(std::size_t rows) {
     ReserveGrowing(folderOfRow_, folderOfRow_.size() + rows);
     if (sources_ < 2) return;
     paths_.Reserve(folderOfRow_.size() + rows, [&](std::uint32_t held) {
-        return PathHash(folderOfRow_[held], planner_.OldName(held));
+        return folders_.PathHash(folderOfRow_[held], planner_.OldName(held));
     });
 }
 
@@ -71,34 +71,19 @@ std::uint32_t JobRows::IndexPath(std::uint32_t row, std::uint32_t folder, std::s
                heldName[name.size()] == '\0';
     };
     const auto hashOf = [&](std::uint32_t held) {
-        return PathHash(folderOfRow_[held], planner_.OldName(held));
+        return folders_.PathHash(folderOfRow_[held], planner_.OldName(held));
     };
-    return paths_.Insert(PathHash(folder, name), row, sameFile, hashOf);
+    return paths_.Insert(folders_.PathHash(folder, name), row, sameFile, hashOf);
 }
 
 void JobRows::Finish() {
     if (naming_.facts != nullptr) naming_.facts->PassEnded();
 }
 
-std::uint32_t JobRows::FolderIndex(std::string_view folder) {
-    if (lastFolder_ != UINT32_MAX && folders_[lastFolder_] == folder) return lastFolder_;
-    const auto found = folderIndex_.find(folder);
-    if (found != folderIndex_.end()) return lastFolder_ = found->second;
-    const auto index = static_cast<std::uint32_t>(folders_.size());
-    const std::string& kept = folders_.emplace_back(folder);
-    folderHashes_.push_back(std::hash<std::string_view>{}(kept));
-    folderIndex_.emplace(kept, index);
-    return lastFolder_ = index;
-}
-
-std::size_t JobRows::PathHash(std::uint32_t folder, std::string_view name) const {
-    return folderHashes_[folder] * 31 + std::hash<std::string_view>{}(name);
-}
-
 void JobRows::Add(std::string_view folder, std::string_view name) {
     // As the window's filter would take the row out again at once.
     if (FilterRemoves(naming_.filter, name)) return;
-    const std::uint32_t folderIndex = FolderIndex(folder);
+    const std::uint32_t folderIndex = folders_.Intern(folder);
     const auto row = static_cast<std::uint32_t>(folderOfRow_.size());
     // A path listed already is refused.
     if (sources_ > 1 && IndexPath(row, folderIndex, name) != row) return;

@@ -7,10 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/expand_prototype.h"
@@ -18,6 +16,7 @@
 #include "files/add_files.h"
 #include "files/extension_filter.h"
 #include "files/file_facts.h"
+#include "platform/folder_texts.h"
 #include "platform/index_table.h"
 #include "rename/find_replace.h"
 #include "rename/planner.h"
@@ -45,7 +44,7 @@ public:
     void Finish();
 
     // The folder of a row as it was given.
-    std::string_view Folder(std::size_t row) const { return folders_[folderOfRow_[row]]; }
+    std::string_view Folder(std::size_t row) const { return folders_.Text(folderOfRow_[row]); }
     // The first row whose prototype could not be evaluated (-1: none), and
     // the tag that failed as the prototype writes it.
     int FirstFailedRow() const { return failures_.firstFailedRow; }
@@ -56,17 +55,12 @@ private:
     void Add(std::string_view folder, std::string_view name);
     std::uint32_t IndexPath(std::uint32_t row, std::uint32_t folder, std::string_view name);
     void Reserve(std::size_t rows);
-    std::uint32_t FolderIndex(std::string_view folder);
-    std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
 
     Planner& planner_;
     Naming naming_;
     CompiledPrototype prototype_;
     TemplateContext context_;
-    std::deque<std::string> folders_;
-    std::vector<std::size_t> folderHashes_;
-    std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
-    std::uint32_t lastFolder_ = UINT32_MAX;
+    FolderTexts folders_;
     std::vector<std::uint32_t> folderOfRow_;
     int sources_ = 0;   // files and folders given so far
     IndexTable paths_;  // the rows by path, once a second source may list one again

@@ -27,16 +27,16 @@ int CListCtrl::InsertColumn(int index, std::string_view title, int width) {
     return index;
 }
 
-CListCtrl::CListCtrl() { Intern(""); }
+CListCtrl::CListCtrl() { folders_.Intern(""); }
 
 const std::string& CListCtrl::Cell(const StoredRow& row, int column) const {
-    return column == folderColumn_ ? folders_[row.folder]
+    return column == folderColumn_ ? folders_.Text(row.folder)
                                    : row.cells[static_cast<std::size_t>(column)];
 }
 
 void CListCtrl::SetCell(StoredRow& row, int column, std::string_view text) {
     if (column == folderColumn_) {
-        row.folder = Intern(text);
+        row.folder = folders_.Intern(text);
     } else {
         row.cells[static_cast<std::size_t>(column)] = text;
     }
@@ -45,28 +45,14 @@ void CListCtrl::SetCell(StoredRow& row, int column, std::string_view text) {
 CListCtrl::StoredRow CListCtrl::Stored(Row cells) {
     CutCells(cells);
     StoredRow row;
-    row.folder = Intern(cells[static_cast<std::size_t>(folderColumn_)]);
+    row.folder = folders_.Intern(cells[static_cast<std::size_t>(folderColumn_)]);
     cells[static_cast<std::size_t>(folderColumn_)].clear();
     row.cells = std::move(cells);
     return row;
 }
 
-std::uint32_t CListCtrl::Intern(std::string_view folder) {
-    const auto found = folderIndex_.find(folder);
-    if (found != folderIndex_.end()) return found->second;
-    const auto index = static_cast<std::uint32_t>(folders_.size());
-    const std::string& kept = folders_.emplace_back(folder);
-    folderHashes_.push_back(std::hash<std::string_view>{}(kept));
-    folderIndex_.emplace(kept, index);
-    return index;
-}
-
-std::size_t CListCtrl::PathHash(std::uint32_t folder, std::string_view name) const {
-    return folderHashes_[folder] * 31 + std::hash<std::string_view>{}(name);
-}
-
 std::size_t CListCtrl::PathHash(const StoredRow& row) const {
-    return PathHash(row.folder, Cell(row, nameColumn_));
+    return folders_.PathHash(row.folder, Cell(row, nameColumn_));
 }
 
 const std::string& CListCtrl::GetItemText(int row, int column) const {
@@ -117,7 +103,7 @@ int CListCtrl::AppendUniqueItem(Row cells) { return AppendUnique(Stored(std::mov
 
 int CListCtrl::AppendUniquePath(std::string_view folder, std::string_view name) {
     StoredRow stored;
-    stored.folder = Intern(CutToCell(folder));
+    stored.folder = folders_.Intern(CutToCell(folder));
     stored.cells[static_cast<std::size_t>(nameColumn_)] = CutToCell(name);
     return AppendUnique(std::move(stored));
 }
@@ -127,7 +113,7 @@ int CListCtrl::AppendUnique(StoredRow stored) {
     const std::string& name = stored.cells[static_cast<std::size_t>(nameColumn_)];
     const auto row = static_cast<std::uint32_t>(rows_.size());
     const std::uint32_t holder = paths_.Insert(
-        PathHash(stored.folder, name), row,
+        folders_.PathHash(stored.folder, name), row,
         [&](std::uint32_t held) {
             const StoredRow& other = rows_[held];
             return other.folder == stored.folder && Cell(other, nameColumn_) == name;
@@ -191,10 +177,8 @@ void CListCtrl::DeleteAllItems() {
     if (Notifying()) observer_->RowsAboutToBeReset();
     rows_.clear();
     paths_ = IndexTable();
-    folders_.clear();
-    folderHashes_.clear();
-    folderIndex_.clear();
-    Intern("");
+    folders_.Clear();
+    folders_.Intern("");
     pathsStale_ = false;
     selected_ = -1;
     if (Notifying()) observer_->RowsReset();
@@ -219,8 +203,8 @@ void CListCtrl::SetSelectedRow(int row) {
 void CListCtrl::SetPathColumns(int folderColumn, int nameColumn) {
     // The folder column's texts move into the shared store and back.
     for (StoredRow& row : rows_) {
-        row.cells[static_cast<std::size_t>(folderColumn_)] = folders_[row.folder];
-        row.folder = Intern(row.cells[static_cast<std::size_t>(folderColumn)]);
+        row.cells[static_cast<std::size_t>(folderColumn_)] = folders_.Text(row.folder);
+        row.folder = folders_.Intern(row.cells[static_cast<std::size_t>(folderColumn)]);
         row.cells[static_cast<std::size_t>(folderColumn)].clear();
     }
     folderColumn_ = folderColumn;

@@ -7,13 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/folder_texts.h"
 #include "platform/index_table.h"
 
 // A cell holds at most this many bytes (PATH_MAX less its terminator);
@@ -115,9 +114,7 @@ private:
     void SetCell(StoredRow& row, int column, std::string_view text);
     StoredRow Stored(Row cells);
     int AppendUnique(StoredRow stored);
-    std::uint32_t Intern(std::string_view folder);
     std::size_t PathHash(const StoredRow& row) const;
-    std::size_t PathHash(std::uint32_t folder, std::string_view name) const;
     void RebuildPathsIfStale();
     void RememberPath(std::uint32_t row);
     void WillChange();
@@ -125,10 +122,7 @@ private:
 
     std::vector<ListColumn> columns_;
     std::vector<StoredRow> rows_;
-    // The texts of the folder column, each once, with their hashes.
-    std::deque<std::string> folders_;
-    std::vector<std::size_t> folderHashes_;
-    std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
+    FolderTexts folders_;  // the texts of the folder column
     // One row for each path listed, by hash; rebuilt when rows were removed,
     // moved or had a path cell changed.
     IndexTable paths_;
